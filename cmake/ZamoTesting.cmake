@@ -1,0 +1,39 @@
+# zamo_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SERIAL])
+#
+# One GoogleTest executable per component. Every test case runs in its own process (ctest -j safe)
+# and gets a private runtime folder and registry from the shared test main (winsys_testmain).
+function(zamo_add_test name)
+  if(NOT ZAMO_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} winsys_testmain GTest::gtest GTest::gmock)
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "ZAMO_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    "ZAMO_LIB_DIR=${CMAKE_BINARY_DIR}/lib"
+    "ZAMO_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  set(props ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# zamo_add_bench(<name> SOURCES <files...> LIBS <targets...>)
+function(zamo_add_bench name)
+  if(NOT ZAMO_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
