@@ -1,0 +1,40 @@
+// Test main: gives the test process a private folder with its own runtime folder, registry and XDG
+// folders, so that test cases can run in parallel. A process that already inherits ZAMO_TEST_DIR
+// (a death-test child or a helper started by a test) keeps its parent's folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+  bool owner = false;
+  std::string dir;
+  if (const char* inherited = std::getenv("ZAMO_TEST_DIR")) {
+    dir = inherited;
+  } else {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/zamo-test-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+      perror("mkdtemp");
+      return 2;
+    }
+    dir = pattern;
+    owner = true;
+    setenv("ZAMO_TEST_DIR", dir.c_str(), 1);
+    setenv("ZAMO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
+    setenv("ZAMO_REGISTRY", (dir + "/registry.db").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  const pid_t self = getpid();
+  int result = RUN_ALL_TESTS();
+  if (owner && getpid() == self && !std::getenv("ZAMO_KEEP_TEST_DIR")) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  return result;
+}
