@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "posix_error.h"
 #include "winsys/errors.h"
 #include "winsys/process.h"
 
@@ -27,10 +28,8 @@ DWORD errorFromAffinity(int error) {
   switch (error) {
     case ESRCH:
       return ERROR_INVALID_HANDLE;
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
     default:
-      return ERROR_INVALID_PARAMETER;
+      return detail::errorFromErrno(error);
   }
 }
 

@@ -11,6 +11,7 @@ void Completion::complete(DWORD exitCode) {
     exitCode_ = exitCode;
   }
   changed_.notify_all();
+  wakers_.wakeAll();
 }
 
 DWORD Completion::wait(DWORD timeoutMs) {
@@ -28,5 +29,12 @@ bool Completion::completed(DWORD* exitCode) {
   if (done_ && exitCode) *exitCode = exitCode_;
   return done_;
 }
+
+bool Completion::addWaker(WaitWaker* waker) {
+  wakers_.add(waker);
+  return true;
+}
+
+void Completion::removeWaker(const WaitWaker* waker) { wakers_.remove(waker); }
 
 }  // namespace winsys::detail

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "posix_error.h"
 #include "user_account.h"
 #include "winsys/errors.h"
 
@@ -114,7 +115,7 @@ std::string specialFolderPath(int folder, bool create) {
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (create && !makeFolders(path, mode)) {
-    SetLastError(errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+    SetLastError(detail::errorFromErrno(errno));
     return {};
   }
   return path;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "completion.h"
+#include "posix_error.h"
 #include "winsys/errors.h"
 #include "winsys/handles.h"
 
@@ -29,18 +30,16 @@ struct ProcessState {
   detail::Completion finished;
 };
 
-class ProcessObject : public KernelObject {
+class ProcessObject : public detail::CompletionObject {
 public:
-  explicit ProcessObject(std::shared_ptr<ProcessState> state) : state(std::move(state)) {}
-  DWORD wait(DWORD timeoutMs) override { return state->finished.wait(timeoutMs); }
+  explicit ProcessObject(std::shared_ptr<ProcessState> state) : CompletionObject(state->finished), state(std::move(state)) {}
   const std::shared_ptr<ProcessState> state;
 };
 
 // The handle of the process's main thread: waitable, ending with the process.
-class MainThreadObject : public KernelObject {
+class MainThreadObject : public detail::CompletionObject {
 public:
-  explicit MainThreadObject(std::shared_ptr<ProcessState> state) : state_(std::move(state)) {}
-  DWORD wait(DWORD timeoutMs) override { return state_->finished.wait(timeoutMs); }
+  explicit MainThreadObject(std::shared_ptr<ProcessState> state) : CompletionObject(state->finished), state_(std::move(state)) {}
 
 private:
   const std::shared_ptr<ProcessState> state_;
@@ -77,19 +76,14 @@ void reap(const std::shared_ptr<ProcessState>& state) {
 
 DWORD errorFromSpawn(int error) {
   switch (error) {
-    case ENOENT:
     case ENOTDIR:
       return ERROR_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
     case ENOEXEC:
       return ERROR_BAD_EXE_FORMAT;
-    case ENOMEM:
     case EAGAIN:
       return ERROR_NOT_ENOUGH_MEMORY;
     default:
-      return ERROR_INVALID_PARAMETER;
+      return detail::errorFromErrno(error);
   }
 }
 

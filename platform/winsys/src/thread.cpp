@@ -29,10 +29,9 @@ struct ThreadState {
   detail::Completion finished;
 };
 
-class ThreadObject : public KernelObject {
+class ThreadObject : public detail::CompletionObject {
 public:
-  explicit ThreadObject(std::shared_ptr<ThreadState> state) : state(std::move(state)) {}
-  DWORD wait(DWORD timeoutMs) override { return state->finished.wait(timeoutMs); }
+  explicit ThreadObject(std::shared_ptr<ThreadState> state) : CompletionObject(state->finished), state(std::move(state)) {}
 
   const std::shared_ptr<ThreadState> state;
 };

@@ -4,6 +4,7 @@
 
 #include "winsys/errors.h"
 #include "winsys/handles.h"
+#include "winsys/sync.h"
 #include "winsys/thread.h"
 
 namespace {
@@ -54,6 +55,20 @@ TEST(Thread, ClosedHandleNoLongerNamesTheThread) {
   EXPECT_TRUE(CloseHandle(thread));
   EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST(Thread, EndOfThreadWakesAMultiObjectWait) {
+  Probe probe;
+  HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, recordAndReturn42, &probe, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(thread, nullptr);
+  const HANDLE handles[] = {never, thread};
+  EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 0), WAIT_TIMEOUT);
+  ResumeThread(thread);
+  EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, INFINITE), WAIT_OBJECT_0 + 1);
+  EXPECT_TRUE(probe.ran);
+  CloseHandle(thread);
+  CloseHandle(never);
 }
 
 TEST(Thread, PriorityIsCheckedAndKept) {
