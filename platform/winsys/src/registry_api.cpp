@@ -109,10 +109,11 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name) {
 
 LONG RegGetValueA(HKEY key, LPCSTR subKey, LPCSTR name, DWORD flags, LPDWORD type, LPVOID data, LPDWORD size) {
   if (const LONG error = injectedFailure("RegGetValueA")) return error;
+  if (data && !size) return ERROR_INVALID_PARAMETER;
   const DWORD filter = flags & RRF_RT_ANY;
-  if (!filter || (data && !size)) return ERROR_INVALID_PARAMETER;
   const DWORD capacity = size ? *size : 0;
-  const LONG result = guarded([&] {
+  const LONG result = guarded([&]() -> LONG {
+    if (!filter) return ERROR_INVALID_PARAMETER;
     winsys::reg::Value value;
     if (const LONG error = winsys::reg::queryValue(key, subKey, valueName(name), value)) return error;
     if (const LONG error = checkTypeFilter(value, filter)) return error;
