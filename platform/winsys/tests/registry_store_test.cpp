@@ -1,14 +1,14 @@
 // Where the registry lives, what happens when it cannot be used, and many writers at once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <thread>
 
+#include "child_process.h"
 #include "registry_fixture.h"
 #include "test_env.h"
 
@@ -121,73 +121,22 @@ int writeValues(HKEY key, int writer) {
   return failures;
 }
 
-// Child processes that start their work together: each waits until the parent opens the gate, then
-// runs its body and exits with the body's result (without running the parent's exit handlers).
-class Children {
-public:
-  Children() {
-    if (pipe(gate_) != 0) gate_[0] = gate_[1] = -1;
-  }
-  ~Children() {
-    release();
-    waitAll();
-  }
-  Children(const Children&) = delete;
-  Children& operator=(const Children&) = delete;
-
-  bool start(const std::function<int()>& body) {
-    if (gate_[1] < 0) return false;
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      close(gate_[1]);
-      char byte;
-      while (read(gate_[0], &byte, 1) > 0) {
-      }
-      _exit(body());
-    }
-    pids_.push_back(pid);
-    return true;
-  }
-
-  void release() {
-    for (int& end : gate_) {
-      if (end >= 0) close(end);
-      end = -1;
-    }
-  }
-
-  // Waits for every child; the number of children that did not exit with 0.
-  int waitAll() {
-    int failed = 0;
-    for (pid_t pid : pids_) {
-      int status = 0;
-      if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
-    }
-    pids_.clear();
-    return failed;
-  }
-
-private:
-  int gate_[2];
-  std::vector<pid_t> pids_;
-};
-
 TEST(RegistryConcurrency, EightProcessesWritingAtOnceLoseNone) {
   // The parent holds an open database while it forks: each child must use a connection of its own.
   Key shared;
   ASSERT_EQ(create(HKEY_CURRENT_USER, "Software\\Shared", shared), ERROR_SUCCESS);
-  Children children;
+  std::vector<std::unique_ptr<testenv::ChildProcess>> writers;
   for (int writer = 0; writer < kWriters; ++writer)
-    ASSERT_TRUE(children.start([&shared, writer] {
+    writers.push_back(std::make_unique<testenv::ChildProcess>([&shared, writer](testenv::ChildProcess::Channel& go) {
+      if (!go.await()) return 2;
       int failures = writeValues(shared.get(), writer);  // the handle inherited from the parent
       Key own;
       if (create(HKEY_CURRENT_USER, ("Software\\Shared\\child" + std::to_string(writer)).c_str(), own) != 0)
         ++failures;
       return failures == 0 ? 0 : 1;
     }));
-  children.release();
-  EXPECT_EQ(children.waitAll(), 0);
+  for (auto& writer : writers) writer->channel().signal();  // all start together
+  for (auto& writer : writers) EXPECT_EQ(writer->wait(), 0);
   expectAllValues(shared.get());
   EXPECT_EQ(subKeyNames(shared.get()).size(), static_cast<std::size_t>(kWriters));
   EXPECT_EQ(setDword(shared.get(), "parent", 1), ERROR_SUCCESS);  // the parent's own connection still works
@@ -196,16 +145,17 @@ TEST(RegistryConcurrency, EightProcessesWritingAtOnceLoseNone) {
 TEST(RegistryConcurrency, ForkedChildKeepsItsWritesAfterTheParentLetsGo) {
   Key key;
   ASSERT_EQ(create(HKEY_CURRENT_USER, "Software\\Forked", key), ERROR_SUCCESS);
-  Children child;
-  ASSERT_TRUE(child.start([&key] { return writeValues(key.get(), 0) == 0 ? 0 : 1; }));
+  testenv::ChildProcess child([&key](testenv::ChildProcess::Channel& go) {
+    return go.await() && writeValues(key.get(), 0) == 0 ? 0 : 1;
+  });
   {
     // The parent moves to another database and so closes its connection to this one: it is then the
     // last user it knows of and folds the journal back into the file.
     ScopedEnv elsewhere("ZAMO_REGISTRY", (testenv::testDirectory() + "/elsewhere.db").c_str());
     ASSERT_EQ(setDword(HKEY_CURRENT_USER, "n", 1), ERROR_SUCCESS);
   }
-  child.release();
-  EXPECT_EQ(child.waitAll(), 0);
+  child.channel().signal();
+  EXPECT_EQ(child.wait(), 0);
   DWORD values = 0;
   ASSERT_EQ(RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
                              nullptr, nullptr, nullptr),
