@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "winsys/handles.h"
 #include "wox/uthread.h"
@@ -102,36 +103,51 @@ TEST(UThread, JoinFromInsideRunFailsInsteadOfWaitingForItself) {
   EXPECT_EQ(thread.finishResult, 0);
 }
 
-// run can only end once the destructor has begun, so a destructor that did not wait would return
-// before run has recorded its end.
+// run can only go on once the destructor has begun; it then watches for a while whether the object
+// is freed under it, which only a destructor that does not wait lets happen.
+struct DestructionWatch {
+  Signal running;
+  Signal destroying;
+  std::atomic<bool> freed{false};
+  std::atomic<bool> freedWhileRunning{false};
+  std::atomic<bool> runReturned{false};
+};
+
+DestructionWatch* activeWatch = nullptr;  // set by the test before the object is made
+
+class WaitsForDestruction : public wox::UThread {
+public:
+  explicit WaitsForDestruction(DestructionWatch& watch) : watch_(&watch) {}
+  ~WaitsForDestruction() override { watch_->destroying.set(); }
+  static void operator delete(void* object) {
+    activeWatch->freed = true;
+    ::operator delete(object);
+  }
+
+protected:
+  int run() override {
+    DestructionWatch* watch = watch_;  // the member is not read once destruction has begun
+    watch->running.set();
+    watch->destroying.wait();
+    for (int i = 0; i < 20000 && !watch->freed; ++i) std::this_thread::yield();
+    watch->freedWhileRunning = watch->freed.load();
+    watch->runReturned = true;
+    return 0;
+  }
+
+private:
+  DestructionWatch* watch_;
+};
+
 TEST(UThread, DestructorWaitsForRunToReturn) {
-  struct Shared {
-    Signal running;
-    Signal destroying;
-    std::atomic<bool> runReturned{false};
-  } shared;
-  class WaitsForDestruction : public wox::UThread {
-  public:
-    explicit WaitsForDestruction(Shared& shared) : shared_(&shared) {}
-    ~WaitsForDestruction() override { shared_->destroying.set(); }
-
-  protected:
-    int run() override {
-      Shared* shared = shared_;  // the member is not used once destruction has begun
-      shared->running.set();
-      shared->destroying.wait();
-      shared->runReturned = true;
-      return 0;
-    }
-
-  private:
-    Shared* shared_;
-  };
-  auto thread = std::make_unique<WaitsForDestruction>(shared);
+  DestructionWatch watch;
+  activeWatch = &watch;
+  auto* thread = new WaitsForDestruction(watch);
   ASSERT_EQ(thread->start(THREAD_PRIORITY_NORMAL), S_OK);
-  shared.running.wait();
-  thread.reset();
-  EXPECT_TRUE(shared.runReturned);
+  watch.running.wait();
+  delete thread;
+  EXPECT_TRUE(watch.runReturned);
+  EXPECT_FALSE(watch.freedWhileRunning);
 }
 
 TEST(UThread, PriorityIsPassedOnUnchanged) {
