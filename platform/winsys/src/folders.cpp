@@ -15,6 +15,7 @@ namespace winsys {
 namespace {
 
 constexpr std::size_t kPathCharacters = 260;
+constexpr HRESULT kInvalidArgument = static_cast<HRESULT>(0x80070057u);  // E_INVALIDARG
 
 std::string absoluteFromEnv(const char* variable) {
   const char* value = std::getenv(variable);
@@ -134,7 +135,7 @@ HRESULT SHGetFolderPathA(HWND__*, int folder, HANDLE, DWORD, LPSTR path) {
   const int kind = folder & ~CSIDL_FLAG_CREATE;
   if (!path || (kind != CSIDL_PERSONAL && kind != CSIDL_APPDATA && kind != CSIDL_LOCAL_APPDATA &&
                 kind != CSIDL_COMMON_APPDATA))
-    return E_INVALIDARG;
+    return winsys::kInvalidArgument;
   const std::string found = winsys::specialFolderPath(kind, (folder & CSIDL_FLAG_CREATE) != 0);
   if (found.empty() || found.size() >= winsys::kPathCharacters) return E_FAIL;
   std::memcpy(path, found.c_str(), found.size() + 1);

@@ -82,7 +82,7 @@ TEST_F(Folders, CreateFlagMakesTheFolderWithItsParents) {
 
 TEST_F(Folders, UnknownFoldersAndLongPathsFail) {
   char path[260];
-  EXPECT_EQ(SHGetFolderPathA(nullptr, 0x0027, nullptr, 0, path), E_INVALIDARG);
+  EXPECT_EQ(SHGetFolderPathA(nullptr, 0x0027, nullptr, 0, path), static_cast<HRESULT>(0x80070057u));  // E_INVALIDARG
   EXPECT_EQ(winsys::specialFolderPath(0x0027, false), "");
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   setenv("XDG_CONFIG_HOME", ("/" + std::string(300, 'x')).c_str(), 1);

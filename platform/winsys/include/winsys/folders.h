@@ -19,12 +19,11 @@ constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
 constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;
 constexpr DWORD SHGFP_TYPE_CURRENT = 0;
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 struct HWND__;
 
 // path has room for 260 characters, the size every caller gives. A longer folder path fails (E_FAIL);
-// an unknown folder gives E_INVALIDARG. The owner window and the token are not used.
+// an unknown folder gives E_INVALIDARG (0x80070057). The owner window and the token are not used.
 HRESULT SHGetFolderPathA(HWND__* owner, int folder, HANDLE token, DWORD flags, LPSTR path);
 BOOL SHGetSpecialFolderPathA(HWND__* owner, LPSTR path, int folder, BOOL create);
 

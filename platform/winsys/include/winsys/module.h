@@ -1,13 +1,12 @@
 #pragma once
 // Module file names. A module handle is any address inside the module (the program or a shared
 // library); null stands for the program.
+#include "winsys/errors.h"
 #include "winsys/types.h"
 
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
-
-constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 
 // Copies the module's absolute file path and returns its length. A buffer too small gets the cut
 // path with its terminator, the return value is size and the last error ERROR_INSUFFICIENT_BUFFER.

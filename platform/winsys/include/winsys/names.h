@@ -1,8 +1,7 @@
 #pragma once
 // The computer's and the user's names.
+#include "winsys/errors.h"
 #include "winsys/types.h"
-
-constexpr DWORD ERROR_BUFFER_OVERFLOW = 111;
 
 // The host name. size: in, the buffer's characters; out, the length without the terminator, or,
 // when the buffer is too small (ERROR_BUFFER_OVERFLOW), the size needed with it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "winsys/thread.h"
+#include "winsys/errors.h"
 #include "winsys/types.h"
 
 using PDWORD_PTR = DWORD_PTR*;
@@ -68,8 +69,6 @@ BOOL GetProcessAffinityMask(HANDLE process, PDWORD_PTR processMask, PDWORD_PTR s
 // Applies the mask to every thread of the process; 0 or processors outside the system mask fail with
 // ERROR_INVALID_PARAMETER.
 BOOL SetProcessAffinityMask(HANDLE process, DWORD_PTR mask);
-
-constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 
 namespace winsys {
 
