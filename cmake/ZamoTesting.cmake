@@ -21,11 +21,17 @@ function(zamo_add_test name)
   if(NOT labels)
     set(labels unit)
   endif()
-  set(props ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+  set(props TIMEOUT 300)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_LIST ${name}_TESTS PROPERTIES ${props})
+  # List-valued properties do not survive gtest_discover_tests' PROPERTIES (each item becomes an argument
+  # of its own): a second include file, read after the discovered tests exist, sets them whole.
+  set(list_properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_list_properties.cmake")
+  file(WRITE "${list_properties}"
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${list_properties}")
 endfunction()
 
 # zamo_add_bench(<name> SOURCES <files...> LIBS <targets...>)

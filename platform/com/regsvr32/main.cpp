@@ -28,22 +28,23 @@ struct Options {
   std::string module;
 };
 
+// Options are two characters ("/u", "-S"); anything else is the module (absolute paths start with '/').
 bool parse(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    if (argument.size() == 2 && (argument[0] == '/' || argument[0] == '-')) {
-      const char option = static_cast<char>(std::tolower(static_cast<unsigned char>(argument[1])));
-      if (option == 'u') {
+    const bool option = argument.size() == 2 && (argument[0] == '/' || argument[0] == '-');
+    if (option) {
+      const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(argument[1])));
+      if (letter == 'u') {
         options.unregister = true;
-        continue;
-      }
-      if (option == 's') {
+      } else if (letter == 's') {
         options.silent = true;
-        continue;
+      } else {
+        return false;
       }
+      continue;
     }
-    if (!argument.empty() && (argument[0] == '/' || argument[0] == '-')) return false;
-    if (!options.module.empty()) return false;
+    if (argument.empty() || argument[0] == '-' || !options.module.empty()) return false;
     options.module = argument;
   }
   return !options.module.empty();

@@ -1,17 +1,16 @@
 #include "com/dispatch_client.h"
 
 #include <string>
-#include <vector>
 
 namespace com {
 
-HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::initializer_list<DispatchArg> arguments, Variant* result,
+HRESULT invoke(IDispatch* target, DISPID id, WORD flags, const std::vector<DispatchArg>& arguments, Variant* result,
                EXCEPINFO* exception, UINT* argumentError) {
   if (!target) return E_POINTER;
   // Shallow copies in reverse order: the arguments keep owning their values.
   std::vector<VARIANT> slots;
   slots.reserve(arguments.size());
-  for (auto it = std::rbegin(arguments); it != std::rend(arguments); ++it) slots.push_back(it->value());
+  for (auto it = arguments.rbegin(); it != arguments.rend(); ++it) slots.push_back(it->value());
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS params{slots.data(), nullptr, static_cast<UINT>(slots.size()), 0};
   if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {

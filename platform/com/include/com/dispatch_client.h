@@ -1,7 +1,7 @@
 #pragma once
 // Automation clients: calls through IDispatch by dispatch id with typed arguments.
-#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "com/dispatch.h"
 
@@ -30,7 +30,7 @@ class DispatchArg {
 // (DISPATCH_PROPERTYPUT) passes its value as the one argument. result (optional) receives the result;
 // exception (optional) the server's exception information when the answer is DISP_E_EXCEPTION, which
 // the caller frees with clearExcepInfo; argumentError the index of a refused argument in natural order.
-HRESULT invoke(IDispatch* target, DISPID id, WORD flags, std::initializer_list<DispatchArg> arguments,
+HRESULT invoke(IDispatch* target, DISPID id, WORD flags, const std::vector<DispatchArg>& arguments,
                Variant* result = nullptr, EXCEPINFO* exception = nullptr, UINT* argumentError = nullptr);
 
 // The dispatch id of a member name; DISP_E_UNKNOWNNAME when the server knows none.

@@ -22,7 +22,7 @@
 
 namespace com {
 
-inline constexpr char kTypeLibPlatformKey[] = "linux64";
+constexpr char kTypeLibPlatformKey[] = "linux64";
 
 struct TypeLibInfo {
   struct Interface {

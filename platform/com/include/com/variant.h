@@ -90,6 +90,7 @@ class Variant : public VARIANT {
   explicit Variant(SHORT value) : Variant() { vt = VT_I2, iVal = value; }
   explicit Variant(bool value) : Variant() { vt = VT_BOOL, boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; }
   explicit Variant(std::u16string_view text) : Variant() { vt = VT_BSTR, bstrVal = Bstr(text).release(); }
+  explicit Variant(const char16_t* text) : Variant(std::u16string_view(text)) {}  // not the bool one
   Variant(const Variant& other);
   Variant& operator=(const Variant& other);
   ~Variant() { VariantClear(this); }
