@@ -28,11 +28,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID iid, LPVO
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   std::optional<std::string> path = serverPath(clsid);
   if (!path) return REGDB_E_CLASSNOTREG;
-  DllGetClassObjectFunction entry = nullptr;
-  if (HRESULT hr = com::ModuleTable::instance().classObjectEntry(*path, entry); FAILED(hr)) return hr;
-  HRESULT hr = entry(clsid, iid, object);
-  if (FAILED(hr)) *object = nullptr;
-  return hr;
+  return com::ModuleTable::instance().getClassObject(*path, clsid, iid, object);
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {

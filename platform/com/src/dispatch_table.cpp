@@ -138,7 +138,7 @@ DispatchObject::DispatchObject(ModuleCounter& module, const IID& dispatchInterfa
   module_.lock();
 }
 
-DispatchObject::~DispatchObject() { module_.unlock(); }
+DispatchObject::~DispatchObject() = default;
 
 HRESULT DispatchObject::QueryInterface(REFIID iid, void** object) {
   if (!object) return E_POINTER;
@@ -155,7 +155,12 @@ ULONG DispatchObject::AddRef() { return ++references_; }
 
 ULONG DispatchObject::Release() {
   const ULONG left = --references_;
-  if (left == 0) delete this;
+  if (left == 0) {
+    // The module is let go only here, in this library, once none of its code runs any more.
+    ModuleCounter& module = module_;
+    delete this;
+    module.unlock();
+  }
   return left;
 }
 

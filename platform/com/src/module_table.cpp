@@ -27,8 +27,8 @@ bool isLoadablePath(const std::string& path) {
   return !path.empty() && path.front() == '/' && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-HRESULT ModuleTable::classObjectEntry(const std::string& path, DllGetClassObjectFunction& entry) {
-  std::lock_guard<std::mutex> lock(mutex_);
+HRESULT ModuleTable::getClassObject(const std::string& path, REFCLSID clsid, REFIID iid, void** object) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto found = modules_.find(path);
   if (found == modules_.end()) {
     if (!isLoadablePath(path)) return CO_E_DLLNOTFOUND;
@@ -40,14 +40,15 @@ HRESULT ModuleTable::classObjectEntry(const std::string& path, DllGetClassObject
     if (!module->getClassObject) return CO_E_ERRORINDLL;
     found = modules_.emplace(path, std::move(module)).first;
   }
-  entry = found->second->getClassObject;
-  return S_OK;
+  const HRESULT hr = found->second->getClassObject(clsid, iid, object);
+  if (FAILED(hr)) *object = nullptr;
+  return hr;
 }
 
 void ModuleTable::unloadUnused() {
   std::vector<std::unique_ptr<Module>> unloading;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
     for (auto it = modules_.begin(); it != modules_.end();) {
       const Module& module = *it->second;
       if (module.canUnloadNow && module.canUnloadNow() == S_OK) {

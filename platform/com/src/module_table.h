@@ -13,14 +13,15 @@ class ModuleTable {
  public:
   static ModuleTable& instance();
 
-  // Loads the module at path (once) and answers its DllGetClassObject.
-  HRESULT classObjectEntry(const std::string& path, DllGetClassObjectFunction& entry);
+  // Loads the module at path (once) and asks its DllGetClassObject. The table stays locked meanwhile, so
+  // the module cannot be unloaded before the class object it hands out holds it.
+  HRESULT getClassObject(const std::string& path, REFCLSID clsid, REFIID iid, void** object);
   // Unloads every module whose DllCanUnloadNow answers S_OK.
   void unloadUnused();
 
  private:
   struct Module;
-  std::mutex mutex_;
+  std::recursive_mutex mutex_;  // a server may create objects of other servers while it is asked
   std::map<std::string, std::unique_ptr<Module>> modules_;
 };
 

@@ -1,7 +1,10 @@
 // Creating objects through the registry: the class id's module is found, checked and loaded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "com/activation.h"
 #include "com/dispatch.h"
@@ -123,6 +126,44 @@ TEST(ActivationEnd, LastUninitialisationUnloadsServers) {
     ASSERT_EQ(CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid()), S_OK);
   }
   EXPECT_FALSE(comtest::isLoaded(comtest::serverPath()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActivationThreads, CreationRacesWithUnloading) {
+  // Threads create and call objects while another keeps unloading unused modules: a module must never
+  // go away under a class object or an object it just handed out.
+  {
+    com::ScopedInit init;
+    ASSERT_EQ(comtest::registerTestServer(), S_OK);
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> failures{0};
+  std::thread unloader([&] {
+    while (!stop) CoFreeUnusedLibraries();
+  });
+  std::vector<std::thread> creators;
+  for (int t = 0; t < 4; ++t) {
+    creators.emplace_back([&] {
+      com::ScopedInit init;
+      for (int i = 0; i < 100; ++i) {
+        com::ComPtr<IDispatch> object;
+        if (CoCreateInstance(testserver::kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid()) !=
+            S_OK) {
+          ++failures;
+          continue;
+        }
+        UINT count = 1;
+        if (object->GetTypeInfoCount(&count) != S_OK) ++failures;
+      }
+    });
+  }
+  for (std::thread& creator : creators) creator.join();
+  stop = true;
+  unloader.join();
+  EXPECT_EQ(failures, 0);
 }
 
 }  // namespace
