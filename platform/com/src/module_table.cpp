@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <vector>
 
 namespace com {
 
@@ -46,17 +45,14 @@ HRESULT ModuleTable::getClassObject(const std::string& path, REFCLSID clsid, REF
 }
 
 void ModuleTable::unloadUnused() {
-  std::vector<std::unique_ptr<Module>> unloading;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    for (auto it = modules_.begin(); it != modules_.end();) {
-      const Module& module = *it->second;
-      if (module.canUnloadNow && module.canUnloadNow() == S_OK) {
-        unloading.push_back(std::move(it->second));
-        it = modules_.erase(it);
-      } else {
-        ++it;
-      }
+  // Unloading stays under the lock as well: a load of the same path must not overlap the unloading.
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  for (auto it = modules_.begin(); it != modules_.end();) {
+    const Module& module = *it->second;
+    if (module.canUnloadNow && module.canUnloadNow() == S_OK) {
+      it = modules_.erase(it);
+    } else {
+      ++it;
     }
   }
 }
