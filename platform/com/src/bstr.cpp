@@ -130,12 +130,6 @@ Bstr::Bstr(std::u16string_view text) : text_(SysAllocStringLen(text.data(), stat
   if (!text_) throw std::bad_alloc();
 }
 
-Bstr Bstr::adopt(BSTR text) {
-  Bstr result;
-  result.text_ = text;
-  return result;
-}
-
 Bstr& Bstr::operator=(Bstr&& other) noexcept {
   if (this != &other) {
     SysFreeString(text_);

@@ -257,12 +257,6 @@ Variant& Variant::operator=(const Variant& other) {
   return *this;
 }
 
-void Variant::adopt(VARIANT& other) {
-  VariantClear(this);
-  *static_cast<VARIANT*>(this) = other;
-  VariantInit(&other);
-}
-
 void Variant::moveTo(VARIANT* dest) {
   VariantClear(dest);
   *dest = *this;

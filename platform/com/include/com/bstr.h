@@ -21,7 +21,6 @@ namespace com {
 std::u16string toUtf16(std::string_view text);
 std::string toUtf8(std::u16string_view text);
 inline std::string toUtf8(const OLECHAR* text) { return text ? toUtf8(std::u16string_view(text)) : std::string(); }
-inline std::string toUtf8(BSTR text, UINT length) { return toUtf8(std::u16string_view(text, text ? length : 0)); }
 
 // Owner of one BSTR.
 class Bstr {
@@ -29,8 +28,6 @@ class Bstr {
   Bstr() = default;
   explicit Bstr(std::u16string_view text);
   static Bstr fromUtf8(std::string_view text) { return Bstr(toUtf16(text)); }
-  // Takes over a BSTR that the caller owned.
-  static Bstr adopt(BSTR text);
   Bstr(const Bstr&) = delete;
   Bstr& operator=(const Bstr&) = delete;
   Bstr(Bstr&& other) noexcept : text_(other.release()) {}

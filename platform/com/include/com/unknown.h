@@ -29,17 +29,6 @@ template <class T>
 class ComPtr {
  public:
   ComPtr() = default;
-  // Takes over a reference the caller owned.
-  static ComPtr adopt(T* object) {
-    ComPtr result;
-    result.object_ = object;
-    return result;
-  }
-  // Adds a reference of its own.
-  static ComPtr share(T* object) {
-    if (object) object->AddRef();
-    return adopt(object);
-  }
   ComPtr(const ComPtr& other) : object_(other.object_) {
     if (object_) object_->AddRef();
   }
@@ -62,7 +51,6 @@ class ComPtr {
     return &object_;
   }
   void** outVoid() { return reinterpret_cast<void**>(out()); }
-  T* detach() { return std::exchange(object_, nullptr); }
 
   // QueryInterface into another owner.
   template <class U>

@@ -74,7 +74,6 @@ HRESULT VariantClear(VARIANT* variant);
 // dest gets its own copy (a new BSTR, another reference); dest is cleared first.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);
 
-constexpr USHORT VARIANT_NOVALUEPROP = 0x01;
 // Converts between the empty, integer, boolean and string types (a by-reference source is read through);
 // dest may be source. DISP_E_TYPEMISMATCH when the value has no form of that type (a text that is not a
 // number), DISP_E_OVERFLOW when it does not fit, DISP_E_BADVARTYPE for types not handled.
@@ -100,8 +99,6 @@ class Variant : public VARIANT {
     VariantClear(this);
     return this;
   }
-  // Takes over the contents of a VARIANT that the caller owned (which is left empty).
-  void adopt(VARIANT& other);
   // Hands the contents over to a VARIANT owned by the caller (this one is left empty).
   void moveTo(VARIANT* dest);
 };
