@@ -110,7 +110,7 @@ int run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!parse(argc, argv, options)) {
-    std::fprintf(stderr, "Usage: regsvr32 [/u] [/s] <module>\n");
+    if (!options.silent) std::fprintf(stderr, "Usage: regsvr32 [/u] [/s] <module>\n");
     return kBadArguments;
   }
   return run(options);

@@ -61,7 +61,6 @@ TEST(Regsvr32, ExitCodesAndMessages) {
     const std::string& channel = c.exitCode == 0 ? loud.out : loud.err;
     EXPECT_NE(channel.find(c.message), std::string::npos) << c.name << ": " << channel;
 
-    if (c.arguments.empty() || c.exitCode == 1) continue;
     std::vector<std::string> silentArguments = c.arguments;
     silentArguments.insert(silentArguments.begin(), "/S");
     const comtest::ProgramResult silent = comtest::runProgram(regsvr32(), silentArguments, c.environment);

@@ -1,5 +1,9 @@
 #pragma once
 // Building blocks of an in-process server module: its lock count, its class objects and its own path.
+// A module (built with com_add_server_module) keeps one ModuleCounter and one ClassFactory per class as
+// globals and exports, extern "C": DllGetClassObject (getClassObject over its factories), DllCanUnloadNow
+// (the counter's answer), DllRegisterServer (registerServer with modulePath of one of its own functions)
+// and DllUnregisterServer (unregisterServer). Objects derive from DispatchObject (dispatch_table.h).
 #include <atomic>
 #include <initializer_list>
 #include <new>
