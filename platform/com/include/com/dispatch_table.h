@@ -8,8 +8,8 @@
 // (DISP_E_TYPEMISMATCH or DISP_E_OVERFLOW, with the argument's index in *argumentError), refuses writes
 // to read-only properties (DISP_E_EXCEPTION with the scode CTL_E_SETNOTSUPPORTED) and coerces the
 // result to the declared type. Names are matched ignoring case. A VT_VARIANT | VT_BYREF parameter hands
-// the handler the caller's VARIANT (null when the caller passed a null reference); any other argument
-// shape hands it the argument slot itself.
+// the handler the caller's VARIANT (null when the caller passed a null reference); a plain VARIANT passed
+// in its place is handed over as the argument slot itself.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +37,7 @@ class DispatchCall {
   void setResult(LONG value) { result_ = Variant(value); }
   void setResult(bool value) { result_ = Variant(value); }
   void setResult(std::u16string_view text) { result_ = Variant(text); }
+  void setResult(const char16_t* text) { result_ = Variant(text); }  // not the bool one
 
   // Ends the call with an exception for the client: answers DISP_E_EXCEPTION.
   HRESULT raise(SCODE code, std::u16string_view description);
