@@ -21,11 +21,19 @@ function(zamo_add_test name)
   if(NOT labels)
     set(labels unit)
   endif()
-  set(props ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+  set(props LABELS "${labels}" TIMEOUT 300)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." PROPERTIES ${props})
+  # gtest_discover_tests splits a list-valued property, so the environment is set on the discovered
+  # tests by a file that CTest reads after the discovery.
+  list(JOIN env ";" env_text)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${env_text}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
 endfunction()
 
 # zamo_add_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -42,4 +42,6 @@ private:
   bool active_;
 };
 
-#define VELLIQOR_TRACE_SCOPE(source, function) CTraceScope velliqorTraceScope_(source, __LINE__, function)
+#define VELLIQOR_TRACE_CONCAT_(a, b) a##b
+#define VELLIQOR_TRACE_NAME_(line) VELLIQOR_TRACE_CONCAT_(velliqorTraceScope_, line)
+#define VELLIQOR_TRACE_SCOPE(source, function) CTraceScope VELLIQOR_TRACE_NAME_(__LINE__)(source, __LINE__, function)
