@@ -71,8 +71,11 @@ public:
       const QString html = component_->getPropertyValue("html").toString();
       if (!html.isEmpty()) document.setHtml(html);
       else document.setPlainText(component_->getPropertyValue("text").toString());
+      // Text keeps its screen size on the page: page units are finer than pixels.
+      const double scale = CPaper::lpPerPixel();
       painter->save();
       painter->translate(rect.topLeft());
+      painter->scale(scale, scale);
       document.drawContents(painter);
       painter->restore();
     }

@@ -53,7 +53,7 @@ bool CSceneAccessoryManager::canActivateNewAccessory(const QString& name) const 
 CAbstractToolItem* CSceneAccessoryManager::activateAccessory(const QString& name) {
   if (!canActivateNewAccessory(name)) return nullptr;
   boost::shared_ptr<CAbstractToolItem> item = accessories_.value(name)->getPrototype()->clone();
-  if (!item) return nullptr;
+  if (!item || !scene_) return nullptr;
   CHostJournal::record("activateAccessory " + name);
   item->setID(nextId_++);
   item->setZValue(1e6);  // above the page's components

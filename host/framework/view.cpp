@@ -38,7 +38,7 @@ boost::shared_ptr<CComponent> makeTextComponentFromMime(const QMimeData* mime, c
     layout.setPlainText(mime->text());
     component->setPropertyValue("text", mime->text());
   }
-  const QSizeF size = layout.size();
+  const QSizeF size = layout.size() * CPaper::lpPerPixel();
   component->setPropertyValue("position", scenePos);
   component->setPropertyValue("boundingrect", QRectF(QPointF(0, 0), size));
   return component;
@@ -53,8 +53,11 @@ CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent) {
 }
 
 CVelliqorView::~CVelliqorView() {
-  // Page items belong to their components, not to the scene.
+  // Every item in the scene belongs to a component or an accessory, never to the scene.
   if (paper_) paper_->detachFromScene();
+  for (QGraphicsItem* item : scene_.items()) {
+    if (!item->parentItem()) scene_.removeItem(item);
+  }
 }
 
 void CVelliqorView::setLiveDesktopMode(bool on, bool) {

@@ -3,11 +3,12 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <boost/shared_ptr.hpp>
 
 class CAbstractToolItem;
-class QGraphicsScene;
+#include <QGraphicsScene>
 
 class CToolGraphics {
 public:
@@ -50,7 +51,7 @@ private:
   void release(const boost::shared_ptr<CAbstractToolItem>& item);
   void releaseLater();
 
-  QGraphicsScene* scene_;
+  QPointer<QGraphicsScene> scene_;
   QMap<QString, boost::shared_ptr<CToolGraphics>> accessories_;
   QList<boost::shared_ptr<CAbstractToolItem>> active_;
   QList<boost::shared_ptr<CAbstractToolItem>> released_;
