@@ -36,7 +36,7 @@ QString title(const QString& id, bool japanese) {
       {"menu.view", {"View", QString::fromUtf8("表示")}},
       {"menu.settings", {"Settings", QString::fromUtf8("設定")}},
       {"menu.language", {"Language", QString::fromUtf8("言語")}},
-      {"menu.about", {"About Plug-ins", QString::fromUtf8("プラグインについて")}},
+      {"menu.about", {"Plug-ins", QString::fromUtf8("プラグイン")}},
       {"strip.devices", {"External devices", QString::fromUtf8("外部機器")}},
       {"strip.tools", {"Board tools", QString::fromUtf8("ボードツール")}},
       {"dock.topics", {"Topics", QString::fromUtf8("トピック")}},
@@ -112,14 +112,19 @@ void CMainWindow::buildMenus() {
                                qMakePair(QStringLiteral("ja"), QString::fromUtf8("日本語"))}) {
     languageMenu_->addAction(language.second, this, [this, language] { core_.setLanguage(language.first); });
   }
+  // The plug-ins' own pages: About, settings and help, as each offers them.
   aboutMenu_ = menuBar()->addMenu(QString());
   connect(aboutMenu_, &QMenu::aboutToShow, this, [this] {
     aboutMenu_->clear();
     for (const auto& loaded : plugins_.plugins()) {
       IPlugin* plugin = loaded.plugin;
-      if (!plugin->hasAbout()) continue;
-      aboutMenu_->addAction(plugin->getPluginIcon(), plugin->getPluginName(), this,
-                            [this, plugin] { plugin->showAbout(this); });
+      QMenu* entry = aboutMenu_->addMenu(plugin->getPluginIcon(), plugin->getPluginName());
+      if (plugin->hasAbout()) entry->addAction(QStringLiteral("About"), this, [this, plugin] { plugin->showAbout(this); });
+      if (plugin->hasSettingsUi()) {
+        entry->addAction(QStringLiteral("Settings"), this, [this, plugin] { plugin->showSettingsUi(this); });
+      }
+      if (plugin->hasHelp()) entry->addAction(QStringLiteral("Help"), this, [this, plugin] { plugin->showHelp(this); });
+      entry->setEnabled(!entry->actions().isEmpty());
     }
   });
 }

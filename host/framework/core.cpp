@@ -1,7 +1,9 @@
 #include "velliqor/core.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QEvent>
 #include <QPointer>
 #include <QSettings>
 
@@ -86,6 +88,7 @@ CVelliqorCore::CVelliqorCore(const CHostOptions& options)
     declareMenu(QString::fromLatin1(menu));
   }
   registerBuiltinActions();
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
   CDocument* document = workspace_->getCurrentDocument();
   if (CTopic* first = document->getWhiteboardTopic() ? document->getWhiteboardTopic() : document->getTopicAt(0)) {
     workspace_->setCurrentTopicAndPage(first, -1, -1, true);
@@ -103,6 +106,16 @@ CVelliqorCore::~CVelliqorCore() {
 }
 
 CVelliqorCore* CVelliqorCore::instance() { return current(); }
+
+bool CVelliqorCore::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::Show && type != QEvent::Hide) return false;
+  auto* dialog = qobject_cast<QDialog*>(watched);
+  if (!dialog || !dialog->isWindow() || !view() || !view()->liveDesktopMode()) return false;
+  if (type == QEvent::Show) emit CControlSignalSource::get()->signalDialogDisplayedInLiveDesktopMode();
+  else emit CControlSignalSource::get()->signalDialogHiddenInLiveDesktopMode();
+  return false;
+}
 
 CVelliqorView* CVelliqorCore::view() const { return view_ ? view_->view.data() : nullptr; }
 

@@ -23,6 +23,13 @@ int rank(const QString& level) {
 }
 }  // namespace
 
+QString CLogger::getLevel() const { return level(); }
+
+CLogger* CLogSystem::getRootLogger() {
+  static CLogger root;
+  return &root;
+}
+
 QString CLogSystem::getLevel() { return level(); }
 
 void CLogSystem::setLevel(const QString& value) { level() = value.toUpper(); }

@@ -3,14 +3,19 @@
 #include "velliqor/action.h"
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QUndoStack>
 #include <stdexcept>
 
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/document.h"
+#include "velliqor/gridhelper.h"
 #include "velliqor/gui.h"
+#include "velliqor/privilegemanager.h"
 #include "velliqor/paper.h"
 #include "velliqor/testkit.h"
 #include "velliqor/tools.h"
@@ -189,6 +194,97 @@ TEST_F(PageTest, ScreenSizeBecomesLogicalUnits) {
   kit.setScreenGeometry(QRect(0, 0, 1400, 1050));
   EXPECT_EQ(CPaper::toLPSize(QSize(1400, 1050)), QSize(7000, 5250));
   EXPECT_EQ(CPaper::toLPSize(QSize(700, 100)), QSize(3500, 500));
+}
+
+}  // namespace
+
+namespace {
+
+class BoardToolTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    view = CVelliqor::getView();
+    view->resize(700, 525);
+    view->show();
+    CHostTestKit::processEvents();
+  }
+  void stroke(QPoint from, QPoint to) {
+    QMouseEvent press(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &release);
+  }
+  CPaper* page() { return kit.core().workspace()->getCurrentPaper(); }
+  CHostTestKit kit;
+  CVelliqorView* view = nullptr;
+};
+
+TEST_F(BoardToolTest, PenStrokeInsertsALineWithThePensLook) {
+  CVelliqor::getToolManager()->setActiveTool("pen");
+  stroke(QPoint(100, 100), QPoint(300, 100));
+  ASSERT_EQ(page()->getComponentCount(), 1);
+  CComponent* line = page()->getComponents()[0].get();
+  EXPECT_EQ(line->getType(), "line");
+  EXPECT_EQ(line->getPropertyValue("pencolor").toString(), "#000000");
+  // Three pixels on screen whatever the zoom.
+  EXPECT_NEAR(line->getPropertyValue("linewidth").toDouble() * view->getCurrentScale(), 3.0, 1e-9);
+  const QPointF start = line->getPropertyValue("position").toPointF() + line->getPropertyValue("linestart").toPointF();
+  EXPECT_EQ(view->mapFromScene(start), QPoint(100, 100));
+}
+
+TEST_F(BoardToolTest, EraserRemovesTheComponentUnderThePointerAsAnUndoStep) {
+  CVelliqor::getToolManager()->setActiveTool("pen");
+  stroke(QPoint(100, 100), QPoint(300, 100));
+  CVelliqor::getToolManager()->setActiveTool("eraser");
+  stroke(QPoint(200, 100), QPoint(200, 100));
+  EXPECT_EQ(page()->getComponentCount(), 0);
+  kit.core().workspace()->getCurrentDocument()->undoStack()->undo();
+  EXPECT_EQ(page()->getComponentCount(), 1);
+}
+
+TEST_F(BoardToolTest, RefusedPrivilegeDrawsNothing) {
+  kit.refusePrivilege("tool.insertline");
+  CVelliqor::getToolManager()->setActiveTool("pen");
+  stroke(QPoint(100, 100), QPoint(300, 100));
+  EXPECT_EQ(page()->getComponentCount(), 0);
+}
+
+TEST(GridHelper, SnapsOnlyWhenAskedOrShown) {
+  struct Case {
+    bool snapping;
+    bool onlyWhenShown;
+    QPointF in;
+    QPointF out;
+  };
+  const Case cases[] = {{false, true, {149, 51}, {149, 51}},
+                        {false, false, {149, 51}, {100, 100}},
+                        {true, true, {149, 51}, {100, 100}},
+                        {true, true, {-151, 0}, {-200, 0}}};
+  for (const Case& c : cases) {
+    CGridHelper::setSnapEnabled(c.snapping);
+    EXPECT_EQ(CGridHelper::snapToAnyIntersection(c.in, c.onlyWhenShown), c.out);
+  }
+  CGridHelper::setSnapEnabled(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageTest, DialogsInLiveDesktopModeAreAnnounced) {
+  QStringList seen;
+  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode,
+                   [&seen] { seen << "shown"; });
+  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogHiddenInLiveDesktopMode,
+                   [&seen] { seen << "hidden"; });
+  QDialog dialog;
+  dialog.show();
+  dialog.hide();
+  EXPECT_TRUE(seen.isEmpty());
+  CVelliqor::getView()->setLiveDesktopMode(true, false);
+  dialog.show();
+  dialog.hide();
+  EXPECT_EQ(seen, QStringList({"shown", "hidden"}));
 }
 
 }  // namespace

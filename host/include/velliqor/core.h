@@ -72,6 +72,10 @@ public:
   // send their last requests), then accessories and actions.
   void shutDownDocuments();
 
+protected:
+  // Tells plug-ins when a dialog shows or hides while the board is in live-desktop mode.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
   void menuChanged(const QString& menuId);
   void externalDevicesChanged();

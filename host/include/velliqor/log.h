@@ -4,8 +4,15 @@
 #include <QStringList>
 #include <functional>
 
+class CLogger {
+public:
+  QString getLevel() const;
+};
+
 class CLogSystem {
 public:
+  // The root logger, whose level decides what is written.
+  static CLogger* getRootLogger();
   // Level of the root logger: "TRACE", "DEBUG", "INFO", "WARN" or "ERROR".
   static QString getLevel();
   static void setLevel(const QString& level);

@@ -26,3 +26,4 @@
 #include "velliqor/velliqor.h"
 #include "velliqor/view.h"
 #include "velliqor/workspace.h"
+#include "velliqor/xmlserializeinfo.h"

@@ -44,6 +44,8 @@ public:
 
   QString pluginsFolder() const { return pluginsDir_.path(); }
   QString settingsFolder() const { return settingsDir_.path(); }
+  // The private runtime folder of this test process (set up by the shared test main).
+  static QString runtimeFolder() { return QString::fromLocal8Bit(qgetenv("ZAMO_RUNTIME_DIR")); }
   // Copies a built library into the plug-ins folder (into packageFolder when given); answers the
   // copy's path.
   QString installPluginFile(const QString& libraryPath, const QString& packageFolder = QString());
