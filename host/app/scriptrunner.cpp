@@ -1,6 +1,7 @@
 #include "scriptrunner.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "velliqor/action.h"
 #include "velliqor/core.h"
 #include "velliqor/document.h"
+#include "velliqor/plugin.h"
 #include "velliqor/pluginmanager.h"
 #include "velliqor/tools.h"
 #include "velliqor/workspace.h"
@@ -32,6 +34,12 @@ void CScriptRunner::start() { QTimer::singleShot(0, this, &CScriptRunner::runNex
 void CScriptRunner::runNext() {
   if (commands_.isEmpty()) return;
   const QString command = commands_.takeFirst();
+  // The next command is due before this one runs: a command that opens a modal dialog waits in
+  // the dialog's own event loop, where the next command can answer it.
+  if (command != QLatin1String("quit") && !commands_.isEmpty()) {
+    const int delay = command.startsWith(QLatin1String("wait ")) ? qMax(0, command.section(' ', 1).toInt()) : 0;
+    QTimer::singleShot(delay, this, &CScriptRunner::runNext);
+  }
   bool ok = false;
   try {
     ok = run(command);
@@ -43,11 +51,7 @@ void CScriptRunner::runNext() {
   if (!ok) ++failures_;
   std::printf("%s %s\n", ok ? "ok" : "FAILED", qPrintable(command));
   std::fflush(stdout);
-  if (command == QLatin1String("quit")) {
-    QApplication::exit(failures_ == 0 ? 0 : 1);
-    return;
-  }
-  QTimer::singleShot(0, this, &CScriptRunner::runNext);
+  if (command == QLatin1String("quit")) QApplication::exit(failures_ == 0 ? 0 : 1);
 }
 
 bool CScriptRunner::run(const QString& command) {
@@ -70,5 +74,20 @@ bool CScriptRunner::run(const QString& command) {
   }
   if (verb == QLatin1String("screenshot")) return !argument.isEmpty() && window_.grab().save(argument);
   if (verb == QLatin1String("uninstall")) return plugins_.uninstall(argument);
+  if (verb == QLatin1String("about") || verb == QLatin1String("settings")) {
+    IPlugin* plugin = plugins_.findPlugin(argument);
+    if (!plugin) return false;
+    if (verb == QLatin1String("about")) return plugin->hasAbout() && plugin->showAbout(&window_);
+    return plugin->hasSettingsUi() && (plugin->showSettingsUi(&window_), true);
+  }
+  if (verb == QLatin1String("dialog")) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return false;
+    if (argument == QLatin1String("accept")) dialog->accept();
+    else if (argument == QLatin1String("reject")) dialog->reject();
+    else return false;
+    return true;
+  }
+  if (verb == QLatin1String("wait")) return argument.toInt() >= 0;
   return verb == QLatin1String("quit");
 }

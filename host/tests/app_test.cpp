@@ -50,7 +50,8 @@ protected:
 
 TEST_F(HostApplicationTest, ScriptTriggersThePluginsActionAndSavesAScreenshot) {
   const QString shot = dir.path() + "/board.png";
-  const HostRun result = run("trigger hosttest.stamp; tool pen; language ja; language en; screenshot " + shot + "; quit");
+  const HostRun result = run("trigger hosttest.stamp; tool pen; language ja; language en; about jp.zaviravoror.hosttest-1.0;"
+                             " wait 10; screenshot " + shot + "; quit");
   EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
   EXPECT_TRUE(result.out.contains("ok trigger hosttest.stamp"));
   EXPECT_TRUE(result.out.contains("ok quit"));
@@ -62,9 +63,16 @@ TEST_F(HostApplicationTest, ScriptTriggersThePluginsActionAndSavesAScreenshot) {
 }
 
 TEST_F(HostApplicationTest, FailingCommandsMakeTheExitCodeNonZero) {
-  const HostRun result = run("trigger no.such.action; select-topic 7; tool laser; language de; quit");
+  const HostRun result =
+      run("trigger no.such.action; select-topic 7; tool laser; language de; dialog accept; about no.plugin; quit");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out.count("FAILED"), 4) << result.out.toStdString();
+  EXPECT_EQ(result.out.count("FAILED"), 6) << result.out.toStdString();
+}
+
+TEST_F(HostApplicationTest, ScriptAnswersADialogThatAnActionOpened) {
+  const HostRun result = run("trigger hosttest.greet; dialog accept; quit");
+  EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+  EXPECT_TRUE(result.out.contains("ok dialog accept\nok trigger hosttest.greet\nok quit")) << result.out.toStdString();
 }
 
 TEST_F(HostApplicationTest, UninstallRunsThroughTheScript) {

@@ -82,11 +82,39 @@ TEST_F(PluginLoaderTest, MetacastAnswersInTheFrameOrder) {
       {VELLIQOR_PLUGIN_IID, static_cast<IPlugin*>(plugin)},
       {"CAbstractPlugin", plugin},
       {"QObject", plugin},
-      {"IExternalDeviceProvider", nullptr},
       {"CNoSuchClass", nullptr},
       {nullptr, nullptr},
   };
   for (const Case& c : cases) EXPECT_EQ(plugin->qt_metacast(c.name), c.expected) << (c.name ? c.name : "null");
+  // A second base answers its own part of the object, not the object's start.
+  void* provider = plugin->qt_metacast("IExternalDeviceProvider");
+  ASSERT_TRUE(provider);
+  EXPECT_NE(provider, static_cast<void*>(plugin));
+  EXPECT_EQ(static_cast<IExternalDeviceProvider*>(provider)->getActionName(), "hosttest.stamp");
+}
+
+TEST_F(PluginLoaderTest, ExternalDeviceEntryLivesWithThePlugin) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  ASSERT_EQ(kit.core().externalDevices().size(), 1);
+  IExternalDeviceProvider* device = kit.core().externalDevices()[0];
+  EXPECT_EQ(device->getDeviceType(), 2);
+  EXPECT_FALSE(device->getIcon().isNull());  // a host resource
+  kit.pluginManager().tearDownAll();
+  EXPECT_TRUE(kit.core().externalDevices().isEmpty());
+}
+
+TEST_F(PluginLoaderTest, ActionLabelFollowsTheLanguage) {
+  kit.installPluginFile(CHostTestKit::builtLibrary("hosttest/hosttest_ja.qm"), "jp.zaviravoror.hosttest-1.0");
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  QAction* stamp = kit.core().actionManager()->getAction("hosttest.stamp");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->text(), "Stamp");
+  kit.setLanguage("ja");
+  EXPECT_EQ(stamp->text(), QString::fromUtf8("スタンプ"));
+  kit.setLanguage("ja_JP");  // only exactly "ja" picks the Japanese file
+  EXPECT_EQ(stamp->text(), "Stamp");
 }
 
 TEST_F(PluginLoaderTest, InstanceIsOneGuardedObject) {

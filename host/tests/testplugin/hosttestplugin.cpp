@@ -19,7 +19,13 @@ bool CHostTestPlugIn::setUp() {
   m_listActions.clear();
   m_listActions.append(new CStampAction(nullptr));
   m_listActions.append(new CGreetAction(nullptr));
-  return CPluginFrame::setUpActions(m_listActions, QStringLiteral("menu.tool"));
+  const bool registered = CPluginFrame::setUpActions(m_listActions, QStringLiteral("menu.tool"));
+  CVelliqor::addExternalDeviceIntoWorkspace(this);
+  return registered;
+}
+
+QPixmap CHostTestPlugIn::getIcon() const {
+  return QPixmap(CVelliqor::getResourceFilePath("builtingui/workspace/documentcamera.png"));
 }
 
 void CHostTestPlugIn::tearDown() { CPluginFrame::tearDownActions(m_listActions); }

@@ -3,10 +3,11 @@
 #include <QList>
 
 #include "velliqor/action.h"
+#include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
 #include "velliqor/pluginframe.h"
 
-class CHostTestPlugIn : public CAbstractPlugin {
+class CHostTestPlugIn : public CAbstractPlugin, public IExternalDeviceProvider {
   Q_OBJECT
   Q_PLUGIN_METADATA(IID "jp.zaviravoror.dravelin.cpluginex/1.3")
   Q_INTERFACES(IPlugin)
@@ -17,6 +18,11 @@ public:
   QString getPluginName() const override { return QStringLiteral("hosttest"); }
   bool hasAbout() const override { return true; }
   bool showAbout(QWidget* parent) override;
+
+  bool isAvailable() const override { return true; }
+  QPixmap getIcon() const override;
+  QString getActionName() const override { return QStringLiteral("hosttest.stamp"); }
+  int getDeviceType() const override { return 2; }
 
   static QList<CAction*> m_listActions;
 };
