@@ -60,7 +60,7 @@ struct CVelliqorCore::ViewHolder {
 
 CVelliqorCore::CVelliqorCore(const CHostOptions& options)
     : accessoriesEnabled_(options.withSceneAccessories) {
-  Q_ASSERT(!current());
+  if (current()) qFatal("Only one host may run in a process");
   current() = this;
   QCoreApplication::setOrganizationName(kOrganization);
   QCoreApplication::setApplicationName(kApplication);

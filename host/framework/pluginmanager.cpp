@@ -120,21 +120,32 @@ void CPluginManagerEx::setUpAll() {
   }
   setInstalledIds(installed);
   for (LoadedPlugin& loaded : plugins_) {
+    if (loaded.isSetUp) continue;
+    QString why;
+    if (!loaded.plugin->initialize(&why)) {
+      const QString error = QStringLiteral("Plug-in %1 could not start: %2").arg(loaded.file, why);
+      errors_.append(error);
+      CLogSystem::write("ERROR", error);
+      continue;
+    }
     CHostJournal::record("setUp " + loaded.plugin->getID());
+    loaded.isSetUp = true;
     loaded.setUpResult = loaded.plugin->setUp();
   }
-  setUp_ = true;
 }
 
 bool CPluginManagerEx::uninstall(const QString& pluginId) {
   for (int i = 0; i < plugins_.size(); ++i) {
     IPlugin* plugin = plugins_[i].plugin;
     if (plugin->getID() != pluginId) continue;
+    const bool wasSetUp = plugins_[i].isSetUp;
     // The plug-in still has everything it set up when it hears of its removal.
     CHostJournal::record("onUninstallation " + pluginId);
     plugin->onUninstallation();
-    CHostJournal::record("tearDown " + pluginId);
-    plugin->tearDown();
+    if (wasSetUp) {
+      CHostJournal::record("tearDown " + pluginId);
+      plugin->tearDown();
+    }
     QStringList installed = installedIds();
     installed.removeAll(pluginId);
     setInstalledIds(installed);
@@ -156,7 +167,7 @@ IPlugin* CPluginManagerEx::findPlugin(const QString& pluginId) const {
 void CPluginManagerEx::tearDownAll() {
   while (!plugins_.isEmpty()) {
     LoadedPlugin loaded = plugins_.takeLast();
-    if (setUp_) {
+    if (loaded.isSetUp) {
       CHostJournal::record("tearDown " + loaded.plugin->getID());
       loaded.plugin->tearDown();
     }
@@ -165,5 +176,4 @@ void CPluginManagerEx::tearDownAll() {
     forgetDevice(loaded.plugin);
     delete loaded.plugin;
   }
-  setUp_ = false;
 }

@@ -18,7 +18,8 @@ public:
   struct LoadedPlugin {
     QString file;
     IPlugin* plugin = nullptr;
-    bool setUpResult = false;
+    bool isSetUp = false;      // setUp was called (and tearDown is due)
+    bool setUpResult = false;  // what setUp answered
   };
 
   CPluginManagerEx();
@@ -51,5 +52,4 @@ private:
   QList<LoadedPlugin> plugins_;
   std::vector<std::unique_ptr<QPluginLoader>> loaders_;
   QStringList errors_;
-  bool setUp_ = false;
 };
