@@ -42,6 +42,7 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
       QMessageBox::warning(&window, QStringLiteral("Dravelin Software"), plugins.errors().join("\n"));
     }
     plugins.setUpAll();
+    core.announceLanguage();
     window.show();
     std::unique_ptr<CScriptRunner> runner;
     if (!script.isEmpty()) {

@@ -13,6 +13,7 @@
 #include "velliqor/document.h"
 #include "velliqor/gui.h"
 #include "velliqor/journal.h"
+#include "velliqor/languagemanager.h"
 #include "velliqor/privilegemanager.h"
 #include "velliqor/recognizer.h"
 #include "velliqor/sceneaccessorymanager.h"
@@ -158,6 +159,10 @@ void CVelliqorCore::setLanguage(const QString& locale) {
   QSettings(kOrganization, kApplication).setValue("locale", locale);
   CHostJournal::record("language " + locale);
   emit CControlSignalSource::get()->signalLanguageChanged(locale, false);
+}
+
+void CVelliqorCore::announceLanguage() {
+  emit CControlSignalSource::get()->signalLanguageChanged(CLanguageManager().currentLocale(), true);
 }
 
 QString CVelliqorCore::currentLocaleSetting() {

@@ -7,6 +7,7 @@
 #include <QPluginLoader>
 #include <QSettings>
 
+#include "velliqor/controlsignalsource.h"
 #include "velliqor/core.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/journal.h"
@@ -131,6 +132,14 @@ void CPluginManagerEx::setUpAll() {
     CHostJournal::record("setUp " + loaded.plugin->getID());
     loaded.isSetUp = true;
     loaded.setUpResult = loaded.plugin->setUp();
+  }
+  connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, this,
+          &CPluginManagerEx::retranslate, Qt::UniqueConnection);
+}
+
+void CPluginManagerEx::retranslate(const QString& locale, bool initial) {
+  for (const LoadedPlugin& loaded : plugins_) {
+    if (loaded.isSetUp) loaded.plugin->retranslatePluginUi(locale, initial);
   }
 }
 

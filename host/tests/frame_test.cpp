@@ -12,6 +12,7 @@
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/languagemanager.h"
 #include "velliqor/log.h"
+#include "velliqor/messagebox.h"
 #include "velliqor/pluginframe.h"
 #include "velliqor/recognizer.h"
 #include "velliqor/testkit.h"
@@ -145,6 +146,31 @@ TEST(GuiUtility, StringTableAndMessageBoxSink) {
   EXPECT_EQ(shown, u"text");
   EXPECT_EQ(shownType, -1);
   wox::setMessageBoxSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, HostMessageBoxesGoThroughTheHook) {
+  kit.setMessageBoxAnswer(QMessageBox::Cancel);
+  EXPECT_EQ(CActionUtilities::messageBox(0, nullptr, "Dravelin Software", "Cannot open", QMessageBox::Ok, QMessageBox::Ok),
+            QMessageBox::Cancel);
+  CSimpleMessageBox box("Puzzle", "No image.", QMessageBox::Warning, QMessageBox::Ok, 0, 0, nullptr,
+                        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  box.exec();
+  CSimpleMessageBox twoButtons("t", "x", QMessageBox::Question, QMessageBox::Yes | QMessageBox::Default,
+                               QMessageBox::No | QMessageBox::Escape, 0);
+  twoButtons.exec();
+  const QList<CMessageBoxRecord> boxes = kit.messageBoxes();
+  ASSERT_EQ(boxes.size(), 3);
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);  // type 0
+  EXPECT_EQ(boxes[0].defaultButton, QMessageBox::Ok);
+  EXPECT_EQ(boxes[1].title, "Puzzle");
+  EXPECT_EQ(boxes[1].buttons, QMessageBox::Ok);
+  EXPECT_EQ(boxes[2].buttons, QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(boxes[2].defaultButton, QMessageBox::Yes);
+  EXPECT_EQ(twoButtons.standardButton(twoButtons.escapeButton()), QMessageBox::No);
 }
 
 }  // namespace

@@ -115,6 +115,9 @@ TEST_F(PluginLoaderTest, ActionLabelFollowsTheLanguage) {
   EXPECT_EQ(stamp->text(), QString::fromUtf8("スタンプ"));
   kit.setLanguage("ja_JP");  // only exactly "ja" picks the Japanese file
   EXPECT_EQ(stamp->text(), "Stamp");
+  // The plug-in hears of each change after its translator reloaded.
+  EXPECT_TRUE(kit.journal().contains(QString::fromUtf8("retranslatePluginUi ja 0 スタンプ")));
+  EXPECT_TRUE(kit.journal().contains("retranslatePluginUi ja_JP 0 Stamp"));
 }
 
 TEST_F(PluginLoaderTest, InstanceIsOneGuardedObject) {

@@ -67,6 +67,8 @@ public:
   // Language switch: writes the host setting "locale" and emits the language signal.
   void setLanguage(const QString& locale);
   static QString currentLocaleSetting();
+  // Emits the language signal for the language in force (at start, once the plug-ins are set up).
+  void announceLanguage();
 
   // Ends the host in an order that lets plug-in objects still call it: documents first (topics
   // send their last requests), then accessories and actions.

@@ -37,7 +37,9 @@ public:
   IPlugin* loadPlugin(const QString& file, QString* errorText);
   // Loads every library of the installed-plug-ins folder; refusals go to errors().
   void loadAll();
-  // Calls onInstallation for plug-ins new to this host (remembered in the host settings), then setUp.
+  // Calls onInstallation for plug-ins new to this host (remembered in the host settings), then
+  // initialize and setUp. From then on each language change reaches retranslatePluginUi, after the
+  // plug-ins' own translators have reloaded.
   void setUpAll();
   // Calls onUninstallation and tearDown of one plug-in and forgets its installation.
   bool uninstall(const QString& pluginId);
@@ -49,6 +51,8 @@ public:
   QStringList errors() const { return errors_; }
 
 private:
+  void retranslate(const QString& locale, bool initial);
+
   QList<LoadedPlugin> plugins_;
   std::vector<std::unique_ptr<QPluginLoader>> loaders_;
   QStringList errors_;

@@ -4,6 +4,7 @@
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/gui.h"
+#include "velliqor/journal.h"
 #include "velliqor/messagebox.h"
 #include "velliqor/velliqor.h"
 
@@ -31,6 +32,12 @@ QPixmap CHostTestPlugIn::getIcon() const {
 void CHostTestPlugIn::tearDown() { CPluginFrame::tearDownActions(m_listActions); }
 
 bool CHostTestPlugIn::showAbout(QWidget* parent) { return showAboutAppWnd(parent); }
+
+void CHostTestPlugIn::retranslatePluginUi(const QString& locale, bool initial) {
+  // The label the action shows by now tells whether its translator reloaded first.
+  QAction* stamp = m_listActions.isEmpty() ? nullptr : m_listActions.first();
+  CHostJournal::record(QStringLiteral("retranslatePluginUi %1 %2 %3").arg(locale).arg(initial).arg(stamp ? stamp->text() : ""));
+}
 
 CStampAction::CStampAction(QObject* parent)
     : CAction(QStringLiteral("hosttest.stamp"), QIcon(), parent),

@@ -18,6 +18,8 @@ public:
   QString getPluginName() const override { return QStringLiteral("hosttest"); }
   bool hasAbout() const override { return true; }
   bool showAbout(QWidget* parent) override;
+  // Records what the host passes, in the host's journal.
+  void retranslatePluginUi(const QString& locale, bool initial) override;
 
   bool isAvailable() const override { return true; }
   QPixmap getIcon() const override;
