@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QMainWindow>
 #include <QSettings>
 
 #include "aboutappwnd.h"
 #include "velliqor/action.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/languagemanager.h"
+#include "velliqor/gui.h"
 #include "velliqor/log.h"
 #include "velliqor/messagebox.h"
 #include "velliqor/pluginframe.h"
@@ -171,6 +173,21 @@ TEST_F(FrameTest, HostMessageBoxesGoThroughTheHook) {
   EXPECT_EQ(boxes[2].buttons, QMessageBox::Yes | QMessageBox::No);
   EXPECT_EQ(boxes[2].defaultButton, QMessageBox::Yes);
   EXPECT_EQ(twoButtons.standardButton(twoButtons.escapeButton()), QMessageBox::No);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, DialogParentIsTheMainWindowUnlessAModalDialogIsOpen) {
+  EXPECT_EQ(CVelliqor::getGUIManager()->getMainWindow(), &kit.mainWindow());
+  EXPECT_EQ(CTopLevelWidgetParentHelper::get()->getCurrentParent(), &kit.mainWindow());
+  EXPECT_FALSE(CModalBlock::isBlocked());
+  {
+    CModalBlock block;
+    EXPECT_TRUE(CModalBlock::isBlocked());
+  }
+  EXPECT_FALSE(CModalBlock::isBlocked());
 }
 
 }  // namespace

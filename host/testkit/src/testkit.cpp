@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QSettings>
 
 #include "velliqor/document.h"
@@ -14,6 +15,7 @@
 #include "velliqor/log.h"
 #include "velliqor/offscreen.h"
 #include "velliqor/privilegemanager.h"
+#include "velliqor/view.h"
 #include "velliqor/workspace.h"
 #include "velliqor/action.h"
 #include "wox/guiutil.h"
@@ -53,6 +55,10 @@ CHostTestKit::CHostTestKit(const Options& options) : ownApplication_(makeApplica
   host.withSceneAccessories = options.sceneAccessories;
   core_ = std::make_unique<CVelliqorCore>(host);
   core_->multiMonitor()->setScreenGeometryOverride(options.screenGeometry);
+  mainWindow_ = std::make_unique<QMainWindow>();
+  mainWindow_->resize(1024, 768);
+  mainWindow_->setCentralWidget(core_->view());
+  core_->guiManager()->setMainWindow(mainWindow_.get());
   plugins_ = std::make_unique<CPluginManagerEx>();
 }
 
@@ -61,6 +67,7 @@ CHostTestKit::~CHostTestKit() {
   core_->shutDownDocuments();
   plugins_.reset();
   core_.reset();
+  mainWindow_.reset();
   processEvents();
   wox::setMessageBoxSink(nullptr);
   CMessageBoxHook::reset();

@@ -1,5 +1,5 @@
 #pragma once
-// A host for plug-in tests: an offscreen application, a running host core, a temporary
+// A host for plug-in tests: an offscreen application, a running host core with its main window, a temporary
 // installed-plug-ins folder and settings, a journal of host calls, captured message boxes and the
 // switches that tests need to vary.
 #include <QList>
@@ -15,6 +15,7 @@
 #include "velliqor/pluginmanager.h"
 
 class QApplication;
+class QMainWindow;
 
 struct CWoxMessageBoxRecord {
   std::u16string text;
@@ -40,6 +41,8 @@ public:
   static QApplication* application();
 
   CVelliqorCore& core() { return *core_; }
+  // The host's main window (1024 x 768, not shown): the board view is its central widget.
+  QMainWindow& mainWindow() { return *mainWindow_; }
   CPluginManagerEx& pluginManager() { return *plugins_; }
 
   QString pluginsFolder() const { return pluginsDir_.path(); }
@@ -78,6 +81,7 @@ private:
   QTemporaryDir pluginsDir_;
   QTemporaryDir settingsDir_;
   std::unique_ptr<CVelliqorCore> core_;
+  std::unique_ptr<QMainWindow> mainWindow_;
   std::unique_ptr<CPluginManagerEx> plugins_;
   QStringList logLines_;
   QList<CMessageBoxRecord> messageBoxes_;
