@@ -101,6 +101,11 @@ IPlugin* CPluginManagerEx::loadPlugin(const QString& file, QString* errorText) {
 
 void CPluginManagerEx::loadAll() {
   for (const QString& file : findPluginFiles(getInstalledPluginsHome())) {
+    // Packages may carry ordinary libraries of their own beside the plug-in.
+    if (QPluginLoader(file).metaData().isEmpty()) {
+      CLogSystem::write("DEBUG", QStringLiteral("%1 is not a plug-in; left alone").arg(file));
+      continue;
+    }
     QString error;
     if (!loadPlugin(file, &error)) {
       errors_.append(error);

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "velliqor/component.h"
+#include "velliqor/controlsignalsource.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
 #include "velliqor/privilegemanager.h"
@@ -50,6 +51,12 @@ CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent) {
   setRenderHint(QPainter::Antialiasing, true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The selection tool selects with a rubber band; the others draw or erase.
+  connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, this, [this] {
+    CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
+    setDragMode(tool && tool->getName() == QLatin1String("selection") ? RubberBandDrag : NoDrag);
+  });
+  setDragMode(RubberBandDrag);
 }
 
 CVelliqorView::~CVelliqorView() {

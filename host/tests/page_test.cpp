@@ -16,6 +16,7 @@
 #include "velliqor/gridhelper.h"
 #include "velliqor/gui.h"
 #include "velliqor/privilegemanager.h"
+#include "velliqor/selectionmanager.h"
 #include "velliqor/paper.h"
 #include "velliqor/testkit.h"
 #include "velliqor/tools.h"
@@ -285,6 +286,29 @@ TEST_F(PageTest, DialogsInLiveDesktopModeAreAnnounced) {
   dialog.show();
   dialog.hide();
   EXPECT_EQ(seen, QStringList({"shown", "hidden"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageTest, SelectionCoversTheShownPage) {
+  for (double x : {100.0, 1000.0}) {
+    boost::shared_ptr<CComponent> line = CComponent::create("line");
+    line->setPropertyValue("position", QPointF(x, 100));
+    line->setPropertyValue("lineend", QPointF(100, 0));
+    line->setPropertyValue("boundingrect", QRectF(0, 0, 100, 0));
+    ASSERT_TRUE(CVelliqor::invokeInsertCommand(line, -1, -1));
+  }
+  CSelectionManager* selection = CVelliqor::getSelectionManager();
+  selection->selectAll(true);
+  EXPECT_EQ(selection->selectedCount(), 2);
+  const QRectF rect = selection->selectedItemsRect();
+  EXPECT_LE(rect.left(), 100);
+  EXPECT_GE(rect.right(), 1100);
+  selection->clearSelection();
+  EXPECT_EQ(selection->selectedCount(), 0);
+  EXPECT_TRUE(selection->selectedItemsRect().isNull());
 }
 
 }  // namespace

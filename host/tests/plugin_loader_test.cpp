@@ -185,6 +185,8 @@ TEST_F(PluginLoaderTest, WrongLibrariesAreRefusedWithAClearMessage) {
     EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
     EXPECT_TRUE(error.contains(file)) << error.toStdString();
   }
+  // A package's ordinary library is no plug-in and no error.
+  kit.installPluginFile(CHostTestKit::builtLibrary("libvelliqorguiutil.so"), "some.package");
   kit.pluginManager().loadAll();
   EXPECT_EQ(kit.pluginManager().errors().size(), 3);
   EXPECT_TRUE(kit.pluginManager().plugins().isEmpty());

@@ -35,7 +35,8 @@ public:
 
   // Loads and checks one library; on refusal answers null and sets errorText.
   IPlugin* loadPlugin(const QString& file, QString* errorText);
-  // Loads every library of the installed-plug-ins folder; refusals go to errors().
+  // Loads every plug-in library of the installed-plug-ins folder (other libraries are left alone);
+  // refusals go to errors().
   void loadAll();
   // Calls onInstallation for plug-ins new to this host (remembered in the host settings), then
   // initialize and setUp. From then on each language change reaches retranslatePluginUi, after the

@@ -8,6 +8,7 @@
 class CComponent;
 class CPaper;
 class CTopic;
+class QMimeData;
 
 class CVelliqorView : public QGraphicsView {
   Q_OBJECT
@@ -48,7 +49,7 @@ protected:
 
 private:
   void fitPaper();
-  bool acceptsDrop(const class QMimeData* mime) const;
+  bool acceptsDrop(const QMimeData* mime) const;
 
   QGraphicsScene scene_;
   CTopic* topic_ = nullptr;
@@ -62,5 +63,4 @@ private:
 
 // Makes a text component from dropped text or HTML at a scene point; null when the data holds
 // neither.
-class QMimeData;
 boost::shared_ptr<CComponent> makeTextComponentFromMime(const QMimeData* mime, const QPointF& scenePos);
