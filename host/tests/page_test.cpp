@@ -312,3 +312,29 @@ TEST_F(PageTest, SelectionCoversTheShownPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page type that, like a camera page, still talks to the host when it is destroyed.
+class LastWordsTopic : public CTopic {
+public:
+  explicit LastWordsTopic(bool* heard) : CTopic("last words"), heard_(heard) { appendNewPaper(); }
+  ~LastWordsTopic() override {
+    *heard_ = CVelliqor::getView() && CVelliqor::getActionManager() && CVelliqor::getToolManager();
+    if (*heard_) CVelliqor::getView()->setLiveDesktopMode(false, false);
+  }
+
+private:
+  bool* heard_;
+};
+
+TEST(HostShutdown, PagesGoWhileTheHostStillServes) {
+  bool heard = false;
+  {
+    CHostTestKit kit;
+    kit.core().workspace()->getCurrentDocument()->addTopic(boost::shared_ptr<CTopic>(new LastWordsTopic(&heard)));
+  }
+  EXPECT_TRUE(heard);
+}
+
+}  // namespace
