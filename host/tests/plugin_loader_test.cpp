@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLibrary>
 #include <QMainWindow>
 #include <QTextBrowser>
@@ -201,6 +204,35 @@ TEST_F(PluginLoaderTest, TriggeredActionRunsBetweenTheHostSignals) {
   EXPECT_EQ(kit.messageBoxes()[0].title, "Host Test");
   EXPECT_EQ(kit.messageBoxes()[0].defaultButton, QMessageBox::Ok);
   EXPECT_FALSE(kit.core().actionManager()->triggerAction("no.such.action"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PluginLoaderTest, BuiltPackageIsCopiedWholeAndLoaded) {
+  // A build tree of its own: <top>/bin beside <top>/plugins/<package>.
+  QTemporaryDir top;
+  const QString package = top.path() + "/plugins/jp.zaviravoror.hosttest-1.0";
+  ASSERT_TRUE(QDir().mkpath(package + "/help/en"));
+  ASSERT_TRUE(QDir().mkpath(top.path() + "/bin"));
+  ASSERT_TRUE(QFile::copy(testPluginLibrary("hosttestplugin"), package + "/libhosttestplugin.so"));
+  ASSERT_TRUE(QFile::copy(CHostTestKit::builtLibrary("hosttest/hosttest_ja.qm"), package + "/hosttest_ja.qm"));
+  QFile page(package + "/help/en/index.html");
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  const QByteArray bin = qgetenv("ZAMO_BIN_DIR");
+  qputenv("ZAMO_BIN_DIR", QFile::encodeName(top.path() + "/bin"));
+  QString error;
+  IPlugin* plugin = kit.installBuiltPackage("jp.zaviravoror.hosttest-1.0", "hosttestplugin", &error);
+  qputenv("ZAMO_BIN_DIR", bin);
+  ASSERT_TRUE(plugin) << error.toStdString();
+  EXPECT_EQ(plugin->getID(), "jp.zaviravoror.hosttest-1.0");
+  for (const char* file : {"hosttest_ja.qm", "help/en/index.html"}) {
+    EXPECT_TRUE(QFile::exists(kit.pluginsFolder() + "/jp.zaviravoror.hosttest-1.0/" + file)) << file;
+  }
+  EXPECT_EQ(kit.installBuiltPackage("no.such.package", "none", &error), nullptr);
+  EXPECT_TRUE(error.contains("no.such.package"));
 }
 
 }  // namespace

@@ -97,6 +97,29 @@ QString CHostTestKit::installPluginFile(const QString& libraryPath, const QStrin
   return QFile::copy(libraryPath, target) ? target : QString();
 }
 
+namespace {
+bool copyFolder(const QDir& from, const QDir& to) {
+  if (!QDir().mkpath(to.path())) return false;
+  for (const QFileInfo& entry : from.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QString target = to.filePath(entry.fileName());
+    const bool ok = entry.isDir() ? copyFolder(QDir(entry.filePath()), QDir(target))
+                                  : (QFile::remove(target), QFile::copy(entry.filePath(), target));
+    if (!ok) return false;
+  }
+  return true;
+}
+}  // namespace
+
+IPlugin* CHostTestKit::installBuiltPackage(const QString& package, const QString& name, QString* errorText) {
+  const QDir built(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR")) + "/../plugins/" + package);
+  const QDir target(pluginsDir_.path() + "/" + package);
+  if (!built.exists() || !copyFolder(built, target)) {
+    if (errorText) *errorText = QStringLiteral("Cannot copy the package %1").arg(built.path());
+    return nullptr;
+  }
+  return plugins_->loadPlugin(target.filePath("lib" + name + ".so"), errorText);
+}
+
 QStringList CHostTestKit::journal() const { return CHostJournal::entries(); }
 void CHostTestKit::clearJournal() { CHostJournal::clear(); }
 

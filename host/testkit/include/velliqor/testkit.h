@@ -12,6 +12,7 @@
 
 #include "velliqor/core.h"
 #include "velliqor/messagebox.h"
+#include "velliqor/plugin.h"
 #include "velliqor/pluginmanager.h"
 
 class QApplication;
@@ -54,6 +55,10 @@ public:
   QString installPluginFile(const QString& libraryPath, const QString& packageFolder = QString());
   // Path of a library in the build's library folder (ZAMO_LIB_DIR).
   static QString builtLibrary(const QString& relativePath);
+  // Copies a package folder as the build made it (<build>/plugins/<package>: the plug-in, its
+  // translations, whatever else it ships) into the plug-ins folder and loads its plug-in library
+  // lib<name>.so through the real loader. Null (and the loader's message in errorText) on refusal.
+  IPlugin* installBuiltPackage(const QString& package, const QString& name, QString* errorText = nullptr);
 
   QStringList journal() const;
   void clearJournal();
