@@ -1,0 +1,76 @@
+#pragma once
+// A window class for tests: its procedure records what it gets and answers wParam + 1.
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "winsys/window.h"
+
+namespace windowtest {
+
+struct Call {
+  HWND window;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;  // for completions: the result
+  DWORD thread;
+};
+
+struct Log {
+  std::mutex mutex;
+  std::vector<Call> calls;
+  std::vector<Call> completions;
+};
+
+inline Log& log() {
+  static Log instance;
+  return instance;
+}
+
+inline std::vector<Call> calls() {
+  std::lock_guard<std::mutex> lock(log().mutex);
+  return log().calls;
+}
+
+inline std::vector<Call> completions() {
+  std::lock_guard<std::mutex> lock(log().mutex);
+  return log().completions;
+}
+
+inline LRESULT testProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message < WM_USER) return DefWindowProcA(window, message, wParam, lParam);
+  std::lock_guard<std::mutex> lock(log().mutex);
+  log().calls.push_back({window, message, wParam, lParam, GetCurrentThreadId()});
+  return static_cast<LRESULT>(wParam + 1);
+}
+
+// The callback's data goes to wParam, the result to lParam.
+inline void recordCompletion(HWND window, UINT message, ULONG_PTR data, LRESULT result) {
+  std::lock_guard<std::mutex> lock(log().mutex);
+  log().completions.push_back({window, message, data, result, GetCurrentThreadId()});
+}
+
+inline HWND createTestWindow() {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = testProc;
+  windowClass.lpszClassName = "TestWindow";
+  RegisterClassExA(&windowClass);  // the second time: class already exists
+  return CreateWindowExA(0, "TestWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+// Peeks with removal and dispatches until done() holds; false after timeoutMs.
+template <class Done>
+bool pumpUntil(Done done, int timeoutMs = 5000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (!done()) winsys::waitMessageQueue(10);
+  }
+  return true;
+}
+
+}  // namespace windowtest
