@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "value_pipe.h"
 #include "qtglue/message_pump.h"
 #include "winsys/window.h"
 
@@ -77,7 +78,7 @@ TEST_F(QtLoop, ServesAnotherThreadAndAnotherProcessWithoutPolling) {
   QTimer::singleShot(0, [&] {
     peer = std::thread([&] {
       fromThread = requestFromHere(window, 1);
-      testenv::ChildProcess child([&] { return requestFromHere(window, 2) == 102 ? 0 : 1; });
+      testenv::ChildProcess child([&](testenv::ChildProcess::Channel&) { return requestFromHere(window, 2) == 102 ? 0 : 1; });
       fromChild = child.wait();
       // Stay idle for a while: the loop must sleep, not spin.
       std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -1,45 +1,44 @@
 #pragma once
-// Helpers for tests that run a peer in a forked child process.
+// A forked child process for tests that cross processes. The child runs a function and ends with
+// _exit; parent and child hand turns to each other over two pipes, so no test sleeps for the other.
 #include <sys/types.h>
 
-#include <cstdint>
 #include <functional>
 
 namespace testenv {
 
-// Forks; the child runs body and leaves with its result through _exit (no static destructors, no
-// test framework output). The destructor kills a child that still runs and reaps it.
 class ChildProcess {
 public:
-  explicit ChildProcess(const std::function<int()>& body);
-  ~ChildProcess();
+  class Channel {
+  public:
+    // Tells the other side that it may go on.
+    void signal();
+    // Waits for the other side's signal; false when it ended without signalling.
+    bool await();
+
+  private:
+    friend class ChildProcess;
+    int readFd = -1;
+    int writeFd = -1;
+  };
+
+  // Forks; the child runs body with its end of the channel and exits with the returned status.
+  explicit ChildProcess(const std::function<int(Channel&)>& body);
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
+  // Kills a child that still runs, and reaps it.
+  ~ChildProcess();
 
-  pid_t pid() const { return pid_; }
-  // The exit code, or 128 + the signal that ended the child.
+  // The parent's end of the channel.
+  Channel& channel() { return channel_; }
+  // Waits for the child's end: its exit status, or 128 + signal number.
   int wait();
+  // SIGKILL, then reap.
   void kill();
 
 private:
   pid_t pid_ = -1;
-  int status_ = -1;
-};
-
-// A pipe that carries 32-bit values between a test and its child (both ends stay open in both).
-class ValuePipe {
-public:
-  ValuePipe();
-  ~ValuePipe();
-  ValuePipe(const ValuePipe&) = delete;
-  ValuePipe& operator=(const ValuePipe&) = delete;
-
-  void send(std::uint32_t value);
-  // False when nothing came within timeoutMs.
-  bool receive(std::uint32_t& value, int timeoutMs = 10000);
-
-private:
-  int fds_[2];
+  Channel channel_;
 };
 
 }  // namespace testenv

@@ -11,6 +11,7 @@
 
 #include "../src/window_wire.h"
 #include "child_process.h"
+#include "value_pipe.h"
 #include "test_env.h"
 #include "window_fixture.h"
 #include "winsys/errors.h"
@@ -85,7 +86,7 @@ int rawExchange(const std::string& path, const void* bytes, size_t length) {
 
 TEST(WindowAcrossProcesses, SendPostAndQuit) {
   ValuePipe pipe;
-  ChildProcess child([&] { return serveWindow(pipe); });
+  ChildProcess child([&](ChildProcess::Channel&) { return serveWindow(pipe); });
   std::uint32_t id = 0;
   ASSERT_TRUE(pipe.receive(id));
   const HWND window = hwndFromId(id);
@@ -110,7 +111,7 @@ TEST(WindowAcrossProcesses, SendPostAndQuit) {
 
 TEST(WindowAcrossProcesses, DeadPeerFailsAtOnce) {
   ValuePipe pipe;
-  ChildProcess child([&] {
+  ChildProcess child([&](ChildProcess::Channel&) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = childProc;
@@ -133,7 +134,7 @@ TEST(WindowAcrossProcesses, DeadPeerFailsAtOnce) {
 
 TEST(WindowAcrossProcesses, PeerDyingBeforeItServesCompletesWithMinusOne) {
   ValuePipe pipe;
-  ChildProcess child([&] {
+  ChildProcess child([&](ChildProcess::Channel&) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = childProc;
@@ -157,7 +158,7 @@ TEST(WindowAcrossProcesses, PeerDyingBeforeItServesCompletesWithMinusOne) {
 TEST(WindowAcrossProcesses, ForkedChildPostsToItsParentsWindow) {
   HWND window = createTestWindow();
   const size_t before = calls().size();
-  ChildProcess child([&] { return PostMessageA(window, WM_USER + 3, 3, 4) ? 0 : 1; });
+  ChildProcess child([&](ChildProcess::Channel&) { return PostMessageA(window, WM_USER + 3, 3, 4) ? 0 : 1; });
   EXPECT_EQ(child.wait(), 0);
   ASSERT_TRUE(pumpUntil([&] { return calls().size() > before; }));
   EXPECT_EQ(calls().back().message, WM_USER + 3u);
@@ -186,7 +187,7 @@ TEST(WindowAcrossProcesses, MalformedFramesDropTheConnectionUnserved) {
     SCOPED_TRACE(c.what);
     const size_t before = calls().size();
     ValuePipe pipe;
-    ChildProcess child([&] { return rawExchange(winsys::windowSocketPath(id), &c.frame, c.length); });
+    ChildProcess child([&](ChildProcess::Channel&) { return rawExchange(winsys::windowSocketPath(id), &c.frame, c.length); });
     pumpUntil([&] { return false; }, 100);
     EXPECT_EQ(child.wait(), c.expected);
     EXPECT_EQ(calls().size(), before + (c.expected == 1 ? 1 : 0));
@@ -198,20 +199,20 @@ TEST(WindowAcrossProcesses, PeerOfAnotherUserIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
   HWND window = createTestWindow();
   const DWORD id = hwndId(window);
-  // Open the path on purpose, so that only the peer check stands between the other user and us.
   const std::string runtime = winsys::runtimeDirectory();
+  const std::string path = winsys::windowSocketPath(id);
+  const winsys::wire::Frame frame{winsys::wire::kSend, id, WM_USER + 5, 0, 1, 0, 7};
+  // Open the path on purpose, so that only the peer check stands between the other user and us.
   ASSERT_EQ(chmod(testenv::testDirectory().c_str(), 0711), 0);
   ASSERT_EQ(chmod(runtime.c_str(), 0711), 0);
-  ASSERT_EQ(chmod(winsys::windowSocketPath(id).c_str(), 0666), 0);
-  const winsys::wire::Frame frame{winsys::wire::kSend, id, WM_USER + 5, 0, 1, 0, 7};
-  const std::string path = winsys::windowSocketPath(id);
+  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   const size_t before = calls().size();
   struct Case {
     bool otherUser;
     int expected;
   } cases[] = {{false, 1}, {true, 2}};
   for (const Case& c : cases) {
-    ChildProcess child([&] {
+    ChildProcess child([&](ChildProcess::Channel&) {
       if (c.otherUser && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
       return rawExchange(path, &frame, sizeof frame);
     });
