@@ -1,11 +1,18 @@
 // The wide-character window functions: names are converted, everything else is shared.
-#include "winsys/utf16.h"
+#include "utf16.h"
 #include "winsys/window.h"
+
+namespace {
+
+// A null name stays null.
+std::string narrow(LPCWSTR text) { return text ? winsys::detail::utf16ToUtf8(text) : std::string(); }
+
+}  // namespace
 
 ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
   if (!windowClass) return RegisterClassExA(nullptr);
-  const std::string className = winsys::utf16ToUtf8(windowClass->lpszClassName);
-  const std::string menuName = winsys::utf16ToUtf8(windowClass->lpszMenuName);
+  const std::string className = narrow(windowClass->lpszClassName);
+  const std::string menuName = narrow(windowClass->lpszMenuName);
   WNDCLASSEXA narrow{sizeof(WNDCLASSEXA),
                      windowClass->style,
                      windowClass->lpfnWndProc,
@@ -22,14 +29,14 @@ ATOM RegisterClassExW(const WNDCLASSEXW* windowClass) {
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
-  const std::string name = winsys::utf16ToUtf8(className);
+  const std::string name = narrow(className);
   return UnregisterClassA(className ? name.c_str() : nullptr, instance);
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  const std::string narrowClass = winsys::utf16ToUtf8(className);
-  const std::string narrowName = winsys::utf16ToUtf8(windowName);
+  const std::string narrowClass = narrow(className);
+  const std::string narrowName = narrow(windowName);
   return CreateWindowExA(exStyle, className ? narrowClass.c_str() : nullptr, narrowName.c_str(), style, x, y, width,
                          height, parent, menu, instance, param);
 }

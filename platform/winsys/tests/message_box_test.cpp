@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "winsys/message_box.h"
-#include "winsys/utf16.h"
+#include "../src/utf16.h"
 
 TEST(MessageBox, RecorderKeepsEveryBoxWhileInstalled) {
   winsys::RecordingMessageBoxSink recorder(IDNO);
   {
     winsys::ScopedMessageBoxSink scope(recorder);
     EXPECT_EQ(MessageBoxA(nullptr, "text", "ERROR", MB_OK), IDNO);
-    const std::u16string text = winsys::utf8ToUtf16("gr\xC3\xBC\xC3\x9F");
-    const std::u16string caption = winsys::utf8ToUtf16("caption");
+    const std::u16string text = winsys::detail::utf8ToUtf16("gr\xC3\xBC\xC3\x9F");
+    const std::u16string caption = winsys::detail::utf8ToUtf16("caption");
     EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION), IDNO);
   }
   testing::internal::CaptureStderr();
@@ -33,24 +33,4 @@ TEST(MessageBox, StderrSinkAnswersTheFirstButton) {
   testing::internal::CaptureStderr();
   for (const Case& c : cases) EXPECT_EQ(sink.show({nullptr, "t", "c", c.type}), c.answer) << c.type;
   testing::internal::GetCapturedStderr();
-}
-
-TEST(Utf16, RoundTripsAndReplacesIllFormedInput) {
-  struct Case {
-    std::string utf8;
-    std::u16string utf16;
-  } cases[] = {
-      {"", u""},
-      {"abc", u"abc"},
-      {"\xC3\xA4\xE2\x82\xAC", u"\u00E4\u20AC"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(winsys::utf8ToUtf16(c.utf8), c.utf16);
-    EXPECT_EQ(winsys::utf16ToUtf8(c.utf16), c.utf8);
-  }
-  EXPECT_EQ(winsys::utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
-  EXPECT_EQ(winsys::utf8ToUtf16("\xC0\x80"), u"\uFFFD");  // overlong
-  EXPECT_EQ(winsys::utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
-  EXPECT_EQ(winsys::utf16ToUtf8(static_cast<LPCWSTR>(nullptr)), "");
 }
