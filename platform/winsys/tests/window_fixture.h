@@ -1,13 +1,14 @@
 #pragma once
 // A window class for tests: its procedure records what it gets and answers wParam + 1.
-#include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
+#include "pump_messages.h"
 #include "winsys/window.h"
 
 namespace windowtest {
+
+using testenv::pumpMessagesUntil;
 
 struct Call {
   HWND window;
@@ -58,19 +59,6 @@ inline HWND createTestWindow() {
   windowClass.lpszClassName = "TestWindow";
   RegisterClassExA(&windowClass);  // the second time: class already exists
   return CreateWindowExA(0, "TestWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-}
-
-// Peeks with removal and dispatches until done() holds; false after timeoutMs.
-template <class Done>
-bool pumpUntil(Done done, int timeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (!done()) winsys::waitMessageQueue(10);
-  }
-  return true;
 }
 
 }  // namespace windowtest

@@ -94,7 +94,7 @@ TEST(WindowAcrossProcesses, SendPostAndQuit) {
 
   const size_t before = completions().size();
   ASSERT_TRUE(SendMessageCallbackA(window, WM_USER + 1, 21, 0, recordCompletion, 9));
-  ASSERT_TRUE(pumpUntil([&] { return completions().size() > before; }));
+  ASSERT_TRUE(pumpMessagesUntil([&] { return completions().size() > before; }));
   EXPECT_EQ(completions().back().lParam, 42);
   EXPECT_EQ(completions().back().wParam, 9u);
   EXPECT_EQ(completions().back().window, window);
@@ -151,7 +151,7 @@ TEST(WindowAcrossProcesses, PeerDyingBeforeItServesCompletesWithMinusOne) {
   ASSERT_TRUE(SendMessageCallbackA(hwndFromId(id), WM_USER, 0, 0, recordCompletion, 0));
   child.kill();
   child.wait();
-  ASSERT_TRUE(pumpUntil([&] { return completions().size() > before; }, 2000));
+  ASSERT_TRUE(pumpMessagesUntil([&] { return completions().size() > before; }, 2000));
   EXPECT_EQ(completions().back().lParam, -1);
 }
 
@@ -160,7 +160,7 @@ TEST(WindowAcrossProcesses, ForkedChildPostsToItsParentsWindow) {
   const size_t before = calls().size();
   ChildProcess child([&](ChildProcess::Channel&) { return PostMessageA(window, WM_USER + 3, 3, 4) ? 0 : 1; });
   EXPECT_EQ(child.wait(), 0);
-  ASSERT_TRUE(pumpUntil([&] { return calls().size() > before; }));
+  ASSERT_TRUE(pumpMessagesUntil([&] { return calls().size() > before; }));
   EXPECT_EQ(calls().back().message, WM_USER + 3u);
   EXPECT_EQ(calls().back().lParam, 4);
   EXPECT_TRUE(IsWindow(window));  // the child did not take the window with it
@@ -188,7 +188,7 @@ TEST(WindowAcrossProcesses, MalformedFramesDropTheConnectionUnserved) {
     const size_t before = calls().size();
     ValuePipe pipe;
     ChildProcess child([&](ChildProcess::Channel&) { return rawExchange(winsys::windowSocketPath(id), &c.frame, c.length); });
-    pumpUntil([&] { return false; }, 100);
+    testenv::pumpMessagesFor(100);
     EXPECT_EQ(child.wait(), c.expected);
     EXPECT_EQ(calls().size(), before + (c.expected == 1 ? 1 : 0));
   }
@@ -216,7 +216,7 @@ TEST(WindowAcrossProcesses, PeerOfAnotherUserIsRefused) {
       if (c.otherUser && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
       return rawExchange(path, &frame, sizeof frame);
     });
-    pumpUntil([&] { return false; }, 100);
+    testenv::pumpMessagesFor(100);
     EXPECT_EQ(child.wait(), c.expected) << (c.otherUser ? "other user" : "same user");
   }
   EXPECT_EQ(calls().size(), before + 1);

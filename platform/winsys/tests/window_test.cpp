@@ -258,7 +258,7 @@ TEST(SendMessageCallback, GoneWindowFailsAtOnceAndVanishingOneCompletesWithMinus
     WindowThread owner;
     ASSERT_TRUE(SendMessageCallbackA(owner.window(), WM_USER, 0, 0, recordCompletion, 3));
   }  // the owner ends without serving
-  ASSERT_TRUE(pumpUntil([&] { return completions().size() > before; }));
+  ASSERT_TRUE(pumpMessagesUntil([&] { return completions().size() > before; }));
   EXPECT_EQ(completions().back().lParam, -1);
 }
 
