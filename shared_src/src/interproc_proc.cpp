@@ -28,7 +28,7 @@ public:
       CloseHandle(mapping_);
       throw FatalException(WOX_LOCATED("MapViewOfFile failure:" + std::to_string(error)));
     }
-    size_ = winsys::viewSize(view_);
+    size_ = std::min(winsys::viewSize(view_), winsys::sectionSize(mapping_));
   }
   ~SenderSection() {
     UnmapViewOfFile(view_);
