@@ -52,6 +52,10 @@ public:
                                    ", messageSize = " + std::to_string(count)));
     return std::vector<char>(view_ + 4, view_ + 4 + count);
   }
+  void clearReply() {
+    const std::uint32_t none = 0;
+    std::memcpy(view_, &none, sizeof none);
+  }
   void writeReply(const char* bytes, std::size_t length, unsigned size) {
     const std::uint32_t count = static_cast<std::uint32_t>(std::min<std::size_t>(length, size - 4));
     std::memcpy(view_, &count, sizeof count);
@@ -94,7 +98,7 @@ LRESULT onRequestMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   SenderSection section(sectionName(window, static_cast<DWORD>(lParam)));
   const unsigned size = section.checkedSize(wParam);
   const std::vector<char> request = section.message(size);
-  section.writeReply(nullptr, 0, size);
+  section.clearReply();
   resultOnThrow = 0;
   if (message == WM_INTERPROC_REQUEST_DATA) {
     std::vector<char> reply;
