@@ -13,6 +13,10 @@ namespace interproctest {
 inline std::vector<char> bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
 inline std::string text(const std::vector<char>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+inline bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Records what arrives; requests are answered by a replaceable function (by default: "re:" + request).
 struct RecordingListener : wox::InterProcMsgListener {
   std::vector<std::vector<char>> data;

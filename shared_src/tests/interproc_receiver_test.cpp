@@ -7,14 +7,6 @@
 
 using namespace interproctest;
 
-namespace {
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-}  // namespace
-
 TEST(ReceiverName, CharactersAndEmptyParts) {
   struct Case {
     std::string process, receiver;

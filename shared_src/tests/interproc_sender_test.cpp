@@ -24,10 +24,6 @@ using namespace interproctest;
 
 namespace {
 
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // A receiver started on a thread that never serves its messages until released.
 class DeafReceiver {
 public:
@@ -226,50 +222,48 @@ TEST(Receiver, ForgedSectionsAreRefusedWithoutTouchingMoreThanTheSection) {
   EXPECT_EQ(listener.maxReplies[0], 60u);
 }
 
-TEST(SenderWait, WithoutACachedWindowTheListedOneIsTriedOnce) {
-  DeafReceiver deaf("once");
-  ASSERT_TRUE(deaf.started());
+// A sender aimed at a receiver that never answers, with time on a manual clock.
+struct SenderWait : testing::Test {
+  DeafReceiver deaf{"peer"};
   winsys::ManualClock clock;
-  winsys::ScopedClock scope(clock);
-  wox::InterProcMsgSender sender("deaf", "once", 1024);
+  std::unique_ptr<winsys::ScopedClock> scope;
+  wox::InterProcMsgSender sender{"deaf", "peer", 1024};
+  std::vector<char> reply;
+
+  void SetUp() override {
+    ASSERT_TRUE(deaf.started());
+    scope = std::make_unique<winsys::ScopedClock>(clock);
+  }
+  // The pauses of one try: 1 ms in the first 20 passes, then 10 ms ones.
+  static std::vector<DWORD> pauses(int longOnes) {
+    std::vector<DWORD> sleeps(20, 1);
+    sleeps.insert(sleeps.end(), longOnes, 10);
+    return sleeps;
+  }
+};
+
+TEST_F(SenderWait, WithoutACachedWindowTheListedOneIsTriedOnce) {
   EXPECT_FALSE(sender.send(bytes("anyone?"), 50));
-  std::vector<DWORD> expected(20, 1);
-  expected.insert(expected.end(), 4, 10);
-  EXPECT_EQ(clock.sleeps(), expected);
+  EXPECT_EQ(clock.sleeps(), pauses(4));
 }
 
-TEST(SenderWait, TimeOutEndsEachTryAndTheCallTriesTwice) {
-  DeafReceiver deaf("slow");
-  ASSERT_TRUE(deaf.started());
-  winsys::ManualClock clock;
-  winsys::ScopedClock scope(clock);
-  wox::InterProcMsgSender sender("deaf", "slow", 1024);
+TEST_F(SenderWait, TimeOutEndsEachTryAndTheCallTriesTwice) {
   ASSERT_TRUE(sender.refresh());  // a cached window: a failed try is followed by a second one
-  std::vector<char> reply;
   EXPECT_FALSE(sender.request(bytes("anyone?"), reply, 1000));
   EXPECT_EQ(sender.getWindow(), nullptr);
-  // Per try: 1 ms pauses for the first 20 passes, then 10 ms ones, until more than 1000 ms passed.
-  std::vector<DWORD> oneTry(20, 1);
-  oneTry.insert(oneTry.end(), 99, 10);
-  std::vector<DWORD> expected = oneTry;
-  expected.insert(expected.end(), oneTry.begin(), oneTry.end());
+  // Each try ends once more than 1000 ms have passed: 20 x 1 + 99 x 10.
+  std::vector<DWORD> expected = pauses(99);
+  const std::vector<DWORD> second = pauses(99);
+  expected.insert(expected.end(), second.begin(), second.end());
   EXPECT_EQ(clock.sleeps(), expected);
 }
 
-TEST(SenderWait, QuitMessageEndsTheTryAndIsConsumed) {
-  DeafReceiver deaf("quit");
-  ASSERT_TRUE(deaf.started());
-  winsys::ManualClock clock;
-  winsys::ScopedClock scope(clock);
-  wox::InterProcMsgSender sender("deaf", "quit", 1024);
+TEST_F(SenderWait, QuitMessageEndsTheTryAndIsConsumed) {
   ASSERT_TRUE(sender.refresh());
   PostQuitMessage(3);
-  std::vector<char> reply;
   EXPECT_FALSE(sender.request(bytes("anyone?"), reply, 100));
   // The first try ended at its first peek; only the second one waited out its time-out.
-  std::vector<DWORD> expected(20, 1);
-  expected.insert(expected.end(), 9, 10);
-  EXPECT_EQ(clock.sleeps(), expected);
+  EXPECT_EQ(clock.sleeps(), pauses(9));
   MSG msg;
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }

@@ -52,13 +52,21 @@ inline void recordCompletion(HWND window, UINT message, ULONG_PTR data, LRESULT 
   log().completions.push_back({window, message, data, result, GetCurrentThreadId()});
 }
 
-inline HWND createTestWindow() {
+inline ATOM registerClass(const char* name, WNDPROC proc) {
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = testProc;
-  windowClass.lpszClassName = "TestWindow";
-  RegisterClassExA(&windowClass);  // the second time: class already exists
-  return CreateWindowExA(0, "TestWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  windowClass.lpfnWndProc = proc;
+  windowClass.lpszClassName = name;
+  return RegisterClassExA(&windowClass);
+}
+
+inline HWND createWindowOf(const char* className) {
+  return CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+inline HWND createTestWindow() {
+  registerClass("TestWindow", testProc);  // the second time: class already exists
+  return createWindowOf("TestWindow");
 }
 
 }  // namespace windowtest

@@ -35,15 +35,15 @@ LRESULT childProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return message >= WM_USER ? static_cast<LRESULT>(wParam * 2) : DefWindowProcA(window, message, wParam, lParam);
 }
 
+HWND createChildWindow() {
+  registerClass("ChildWindow", childProc);
+  return createWindowOf("ChildWindow");
+}
+
 // A child that owns one window, reports its id and serves it until told to stop.
 int serveWindow(ValuePipe& pipe) {
   childReports = &pipe;
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = childProc;
-  windowClass.lpszClassName = "ChildWindow";
-  RegisterClassExA(&windowClass);
-  HWND window = CreateWindowExA(0, "ChildWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND window = createChildWindow();
   if (!window) return 2;
   pipe.send(hwndId(window));
   MSG msg;
@@ -112,12 +112,7 @@ TEST(WindowAcrossProcesses, SendPostAndQuit) {
 TEST(WindowAcrossProcesses, DeadPeerFailsAtOnce) {
   ValuePipe pipe;
   ChildProcess child([&](ChildProcess::Channel&) {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = childProc;
-    windowClass.lpszClassName = "ChildWindow";
-    RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "ChildWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = createChildWindow();
     pipe.send(hwndId(window));
     return 0;  // leaves its socket file behind, as a crash would
   });
@@ -135,12 +130,7 @@ TEST(WindowAcrossProcesses, DeadPeerFailsAtOnce) {
 TEST(WindowAcrossProcesses, PeerDyingBeforeItServesCompletesWithMinusOne) {
   ValuePipe pipe;
   ChildProcess child([&](ChildProcess::Channel&) {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = childProc;
-    windowClass.lpszClassName = "ChildWindow";
-    RegisterClassExA(&windowClass);
-    HWND window = CreateWindowExA(0, "ChildWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = createChildWindow();
     pipe.send(hwndId(window));
     pause();  // never peeks
     return 0;

@@ -62,18 +62,13 @@ private:
 }  // namespace
 
 TEST(WindowClass, RegisteredOncePerNameWithoutRegardToCase) {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = testProc;
-  windowClass.lpszClassName = "CaseClass";
-  EXPECT_NE(RegisterClassExA(&windowClass), 0);
-  windowClass.lpszClassName = "CASECLASS";
-  EXPECT_EQ(RegisterClassExA(&windowClass), 0);
+  EXPECT_NE(registerClass("CaseClass", testProc), 0);
+  EXPECT_EQ(registerClass("CASECLASS", testProc), 0);
   EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
 
-  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(createWindowOf("NoSuchClass"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
-  HWND window = CreateWindowExA(0, "caseclass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND window = createWindowOf("caseclass");
   EXPECT_NE(window, nullptr);
   DestroyWindow(window);
 }
@@ -85,7 +80,7 @@ TEST(WindowClass, WideFunctionsReachTheSameClass) {
   windowClass.lpfnWndProc = testProc;
   windowClass.lpszClassName = name.c_str();
   ASSERT_NE(RegisterClassExW(&windowClass), 0);
-  HWND window = CreateWindowExA(0, "WideClass\xC3\xA4", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND window = createWindowOf("WideClass\xC3\xA4");
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(PostMessageW(window, WM_USER + 7, 1, 2));
   MSG msg;
@@ -99,12 +94,8 @@ LRESULT refuseCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 TEST(Window, CreationRefusedByItsProcedureGivesNoWindow) {
-  WNDCLASSEXA windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = refuseCreation;
-  windowClass.lpszClassName = "Refusing";
-  ASSERT_NE(RegisterClassExA(&windowClass), 0);
-  EXPECT_EQ(CreateWindowExA(0, "Refusing", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+  ASSERT_NE(registerClass("Refusing", refuseCreation), 0);
+  EXPECT_EQ(createWindowOf("Refusing"), nullptr);
 }
 
 TEST(Window, HandlesAreDistinctNonZero32BitIdsBackedBySockets) {
