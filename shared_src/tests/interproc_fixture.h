@@ -49,7 +49,9 @@ struct Listed {
 inline Listed listed(const std::string& fullName) {
   Listed result;
   HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, wox::kReceiverListKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return result;
+  // The path as other programs of the user expect it, spelled out rather than taken from the library.
+  const char* path = "Software\\Korvane Software Engineering\\wox_lib\\inter_proc\\receiver_list";
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return result;
   DWORD size = sizeof result.value;
   if (RegQueryValueExA(key, fullName.c_str(), nullptr, &result.type, reinterpret_cast<BYTE*>(&result.value), &size) !=
       ERROR_SUCCESS)
