@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <thread>
@@ -114,6 +115,55 @@ TEST_F(QtLoop, MessagesLeftByAFilteredPeekAreHandledByTheLoop) {
   });
   poll.start(20);
   EXPECT_EQ(app.exec(), 0);
+}
+
+// A window procedure that runs a nested event loop (a modal dialog) until the next request arrives.
+std::atomic<int> nestedServed{0};
+LRESULT nestingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  static QEventLoop* nested = nullptr;
+  if (message == kNote && !nested) {
+    QEventLoop loop;
+    nested = &loop;
+    QTimer::singleShot(5000, &loop, [&] { loop.exit(1); });
+    const int code = loop.exec();
+    nested = nullptr;
+    return code;
+  }
+  if (message == kRequest && nested) {
+    ++nestedServed;
+    nested->exit(0);
+    return 7;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(QtLoop, ANestedLoopInsideAWindowProcedureStillServesTheQueue) {
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = nestingProc;
+  windowClass.lpszClassName = "Nesting";
+  RegisterClassExA(&windowClass);
+  HWND nesting = CreateWindowExA(0, "Nesting", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  LRESULT fromThread = 0;
+  std::thread peer;
+  QTimer::singleShot(0, [&] {
+    PostMessageA(nesting, kNote, 0, 0);  // opens the nested loop once dispatched
+    peer = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      fromThread = requestFromHere(nesting, 0);
+    });
+  });
+  QTimer::singleShot(10000, [] { QCoreApplication::exit(3); });
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (fromThread != 0) QCoreApplication::exit(0);
+  });
+  poll.start(20);
+  EXPECT_EQ(app.exec(), 0);
+  peer.join();
+  EXPECT_EQ(fromThread, 7);
+  EXPECT_EQ(nestedServed, 1);
+  DestroyWindow(nesting);
 }
 
 TEST_F(QtLoop, QuitMessageEndsTheLoopWithItsCode) {
