@@ -37,13 +37,13 @@ public:
   SenderSection(const SenderSection&) = delete;
   SenderSection& operator=(const SenderSection&) = delete;
 
-  // Checks the size the sender gave against the section and the count against that size; returns
-  // the usable size.
+  // The size the sender gave, checked against the section's real size.
   unsigned checkedSize(WPARAM claimed) const {
     if (claimed < 4 || claimed > size_)
       throw LogicError(WOX_LOCATED("invalid buffSize:" + std::to_string(claimed)));
     return static_cast<unsigned>(claimed);
   }
+  // The message, its count checked against the size.
   std::vector<char> message(unsigned size) const {
     std::uint32_t count = 0;
     std::memcpy(&count, view_, sizeof count);
