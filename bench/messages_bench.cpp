@@ -1,7 +1,8 @@
 // Inter-process messages against raw Unix sockets between the same two processes:
 //   request round trip of 100 bytes   vs  a raw SOCK_SEQPACKET ping-pong of 100 bytes
 //   one-way 1 MiB messages            vs  a raw 1 MiB transfer over a stream socket
-// Prints the ratios; exits with 1 when a round trip costs more than 10 raw ping-pongs.
+// Prints the ratios; exits with 1 when a round trip costs more than 10 raw ping-pongs (not in a
+// sanitizer build, whose instrumentation slows the library's code but not the raw system calls).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -160,18 +162,23 @@ void OneWay1MiB(benchmark::State& state) {
   close(ready[1]);
 }
 
-BENCHMARK(RawPingPong100)->UseRealTime();
-BENCHMARK(RequestRoundTrip100)->UseRealTime();
-BENCHMARK(RawTransfer1MiB)->UseRealTime();
-BENCHMARK(OneWay1MiB)->UseRealTime();
+// The machine may be busy with other work: every benchmark runs in several repetitions, interleaved
+// with the others, and the ratios compare the fastest repetitions.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+constexpr int kRepetitions = 5;
 
-// Keeps the time per iteration of every benchmark besides printing as usual.
+BENCHMARK(RawPingPong100)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
+BENCHMARK(RequestRoundTrip100)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
+BENCHMARK(RawTransfer1MiB)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
+BENCHMARK(OneWay1MiB)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
+
+// Keeps the fastest time per iteration of every benchmark besides printing as usual.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
   RecordingReporter() : ConsoleReporter(OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.iterations > 0 && !run.error_occurred) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
         const std::string name = run.benchmark_name();
         times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
       }
@@ -197,7 +204,11 @@ int main(int argc, char** argv) {
   setenv("ZAMO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
   setenv("ZAMO_REGISTRY", (dir + "/registry.db").c_str(), 1);
 
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -209,5 +220,10 @@ int main(int argc, char** argv) {
   std::printf("request round trip / raw ping-pong: %.2f (limit %.0f)\n", roundTrip, kRoundTripLimit);
   std::printf("one-way 1 MiB / raw 1 MiB transfer: %.2f\n", oneWay);
   if (roundTrip < 0) return 0;  // filtered out
+#ifdef ZAMO_SANITIZED_BUILD
+  std::printf("sanitizer build: the limit is not enforced\n");
+  return 0;
+#else
   return roundTrip <= kRoundTripLimit ? 0 : 1;
+#endif
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "process_identity.h"
 #include "window_table.h"
 #include "winsys/clock.h"
 #include "winsys/errors.h"
@@ -29,7 +30,7 @@ constexpr int kAcceptsPerRead = 16;
 
 struct QueueRegistry {
   std::mutex mutex;
-  pid_t pid = getpid();
+  unsigned generation = forkGeneration();
   std::map<DWORD, std::weak_ptr<ThreadQueue>> queues;
 };
 
@@ -50,9 +51,9 @@ QueueRegistry& registry() {
 std::unique_lock<std::mutex> lockRegistry() {
   QueueRegistry& r = registry();
   std::unique_lock<std::mutex> lock(r.mutex);
-  if (r.pid != getpid()) {
+  if (r.generation != forkGeneration()) {
     r.queues.clear();
-    r.pid = getpid();
+    r.generation = forkGeneration();
   }
   return lock;
 }
@@ -91,8 +92,8 @@ UniqueFd connectTo(DWORD window) {
 }  // namespace
 
 ThreadQueue::ThreadQueue()
-    : thread_(GetCurrentThreadId()),
-      pid_(getpid()),
+    : thread_(currentThreadId()),
+      generation_(forkGeneration()),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
   if (!wakeFd_ || !epoll_) throw systemError("message queue");
@@ -106,7 +107,7 @@ ThreadQueue::~ThreadQueue() { shutdown(); }
 
 std::shared_ptr<ThreadQueue> ThreadQueue::current() {
   std::shared_ptr<ThreadQueue>& queue = currentQueue.queue;
-  if (queue && queue->pid_ != getpid()) {
+  if (queue && queue->generation_ != forkGeneration()) {
     // Inherited through fork: the parent's windows and connections are not ours.
     queue->shutdown();
     queue.reset();
@@ -132,11 +133,20 @@ void ThreadQueue::wake() {
 }
 
 void ThreadQueue::post(const MSG& msg) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    posted_.push_back(msg);
-  }
+  enqueuePosted(msg);
   wake();
+}
+
+// The enqueue functions leave the wake-up out: the owning thread calls them inside a peek, which
+// goes on to take what they queue.
+void ThreadQueue::enqueuePosted(const MSG& msg) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  posted_.push_back(msg);
+}
+
+void ThreadQueue::enqueueCompletion(const Completion& completion) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  completions_.push_back(completion);
 }
 
 void ThreadQueue::postQuit(int exitCode) {
@@ -161,10 +171,7 @@ void ThreadQueue::pushSent(SentMessage message) {
 }
 
 void ThreadQueue::pushCompletion(const Completion& completion) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    completions_.push_back(completion);
-  }
+  enqueueCompletion(completion);
   wake();
 }
 
@@ -188,8 +195,7 @@ void ThreadQueue::wait(int timeoutMs) {
 }
 
 bool ThreadQueue::peek(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove) {
-  drainWake();
-  readSockets();
+  readSockets();  // drains the wake-up counter too when it is set
   serveSentMessages();
   runCompletions();
   return takePosted(msg, window, filterMin, filterMax, remove);
@@ -252,8 +258,8 @@ bool ThreadQueue::handleFrame(std::uint64_t channelId, const wire::Frame& frame)
     if (it == channel.pending.end()) return false;
     const PendingReply pending = it->second;
     channel.pending.erase(it);
-    pushCompletion({pending.callback, hwndFromId(channel.window), pending.message, pending.data,
-                    static_cast<LRESULT>(frame.lParam)});
+    enqueueCompletion({pending.callback, hwndFromId(channel.window), pending.message, pending.data,
+                       static_cast<LRESULT>(frame.lParam)});
     return true;
   }
   // A connection made to one of our windows: it carries messages for that window only.
@@ -262,7 +268,7 @@ bool ThreadQueue::handleFrame(std::uint64_t channelId, const wire::Frame& frame)
   const auto wParam = static_cast<WPARAM>(frame.wParam);
   const auto lParam = static_cast<LPARAM>(frame.lParam);
   if (frame.kind == wire::kPost) {
-    post(MSG{window, frame.message, wParam, lParam, GetTickCount(), {0, 0}});
+    enqueuePosted(MSG{window, frame.message, wParam, lParam, GetTickCount(), {0, 0}});
     return true;
   }
   if (frame.kind != wire::kSend) return false;
@@ -276,7 +282,8 @@ bool ThreadQueue::handleFrame(std::uint64_t channelId, const wire::Frame& frame)
       if (!wire::writeFrame(it->second.fd.get(), answer)) closeChannel(channelId);
     };
   }
-  pushSent({window, frame.message, wParam, lParam, std::move(reply)});
+  std::lock_guard<std::mutex> lock(mutex_);
+  sent_.push_back({window, frame.message, wParam, lParam, std::move(reply)});
   return true;
 }
 
@@ -301,7 +308,7 @@ void ThreadQueue::closeChannel(std::uint64_t channelId) {
     outgoing_.erase(channel.window);
     // The window went away before answering: its senders learn it now rather than by a time-out.
     for (const auto& [sequence, pending] : channel.pending)
-      pushCompletion({pending.callback, hwndFromId(channel.window), pending.message, pending.data, -1});
+      enqueueCompletion({pending.callback, hwndFromId(channel.window), pending.message, pending.data, -1});
   }
 }
 
@@ -403,7 +410,7 @@ bool ThreadQueue::takePosted(MSG* msg, HWND window, UINT filterMin, UINT filterM
 }
 
 void ThreadQueue::shutdown() {
-  const bool inherited = pid_ != getpid();
+  const bool inherited = generation_ != forkGeneration();
   std::deque<SentMessage> unanswered;
   {
     std::lock_guard<std::mutex> lock(mutex_);

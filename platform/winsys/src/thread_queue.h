@@ -86,6 +86,8 @@ private:
   };
 
   void drainWake();
+  void enqueuePosted(const MSG& msg);
+  void enqueueCompletion(const Completion& completion);
   void readSockets();
   void acceptConnections(std::uint64_t channelId);
   void readFrames(std::uint64_t channelId);
@@ -98,7 +100,7 @@ private:
   bool takePosted(MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
 
   const DWORD thread_;
-  const pid_t pid_;
+  const unsigned generation_;  // the process that made the queue (see forkGeneration)
   UniqueFd wakeFd_;
   UniqueFd epoll_;
 

@@ -1,7 +1,6 @@
 // The window and message functions over the thread queues and the window table.
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "process_identity.h"
 #include "thread_queue.h"
 #include "window_table.h"
 #include "winsys/clock.h"
@@ -87,7 +87,7 @@ void waitMessageQueue(DWORD timeoutMs) {
 
 }  // namespace winsys
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() { return winsys::detail::currentThreadId(); }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
   if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <utility>
 
+#include "process_identity.h"
+
 namespace winsys::detail {
 namespace {
 
@@ -20,7 +22,7 @@ std::string folded(const std::string& name) {
 
 struct Tables {
   std::mutex mutex;
-  pid_t pid = getpid();
+  unsigned generation = forkGeneration();
   std::map<std::string, WindowClass> classes;
   std::map<DWORD, WindowRecord> windows;
 };
@@ -45,9 +47,9 @@ Tables& tables() {
 class Locked {
 public:
   Locked() : tables_(tables()), lock_(tables_.mutex) {
-    if (tables_.pid != getpid()) {
+    if (tables_.generation != forkGeneration()) {
       tables_.windows.clear();
-      tables_.pid = getpid();
+      tables_.generation = forkGeneration();
     }
   }
   Tables* operator->() { return &tables_; }
