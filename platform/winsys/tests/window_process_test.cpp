@@ -214,3 +214,13 @@ TEST(WindowAcrossProcesses, PeerOfAnotherUserIsRefused) {
   chmod(testenv::testDirectory().c_str(), 0700);
   DestroyWindow(window);
 }
+
+TEST(WindowAcrossProcesses, ThreadIdsAreTheKernelsAlsoAfterFork) {
+  const DWORD parent = GetCurrentThreadId();
+  EXPECT_EQ(parent, static_cast<DWORD>(getpid()));  // the test runs on the main thread
+  ChildProcess child([&](ChildProcess::Channel&) {
+    const DWORD own = GetCurrentThreadId();
+    return own == static_cast<DWORD>(getpid()) && own != parent ? 0 : 1;
+  });
+  EXPECT_EQ(child.wait(), 0);
+}
