@@ -48,8 +48,8 @@ private:
 };
 
 PendingWaits& pendingWaits() {
-  static PendingWaits instance;
-  return instance;
+  static PendingWaits* instance = new PendingWaits;  // senders released by static destructors still wait
+  return *instance;
 }
 
 void sendMessageCallbackProc(HWND, UINT, ULONG_PTR data, LRESULT result) {

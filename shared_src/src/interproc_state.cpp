@@ -37,59 +37,71 @@ struct LifeCycle {
 };
 
 // Receivers may live on several threads of one process, so the state has a lock; listener code
-// never runs under it.
-std::mutex stateMutex;
-std::unique_ptr<LifeCycle> state;
+// never runs under it. The holder is never destroyed: receivers released by static destructors
+// still stop through it.
+struct Holder {
+  std::mutex mutex;
+  std::unique_ptr<LifeCycle> state;
+};
 
-LifeCycle& current() {
-  if (!state) state = std::make_unique<LifeCycle>();
-  return *state;
-}
+// The state under its lock; created on demand by current().
+class Locked {
+public:
+  Locked() : holder_(instance()), lock_(holder_.mutex) {}
+  LifeCycle* existing() { return holder_.state.get(); }
+  LifeCycle& current() {
+    if (!holder_.state) holder_.state = std::make_unique<LifeCycle>();
+    return *holder_.state;
+  }
+  void destroy() { holder_.state.reset(); }
+
+private:
+  static Holder& instance() {
+    static Holder* holder = new Holder;
+    return *holder;
+  }
+  Holder& holder_;
+  std::lock_guard<std::mutex> lock_;
+};
 
 }  // namespace
 
 namespace lifecycle {
 
-void addReceiver() {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  ++current().receivers;
-}
+void addReceiver() { ++Locked().current().receivers; }
 
 void removeReceiver() {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  if (--current().receivers <= 0) state.reset();
+  Locked state;
+  if (--state.current().receivers <= 0) state.destroy();
 }
 
-void setListener(HWND window, InterProcMsgListener* listener) {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  current().listeners[window] = listener;
-}
+void setListener(HWND window, InterProcMsgListener* listener) { Locked().current().listeners[window] = listener; }
 
 void eraseListener(HWND window) {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  if (state) state->listeners.erase(window);
+  Locked state;
+  if (LifeCycle* existing = state.existing()) existing->listeners.erase(window);
 }
 
 InterProcMsgListener* listenerOf(HWND window) {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  if (!state) return nullptr;
-  auto it = state->listeners.find(window);
-  return it == state->listeners.end() ? nullptr : it->second;
+  Locked state;
+  LifeCycle* existing = state.existing();
+  if (!existing) return nullptr;
+  auto it = existing->listeners.find(window);
+  return it == existing->listeners.end() ? nullptr : it->second;
 }
 
-unsigned storeMessage(std::vector<char> bytes) {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  return current().store.store(std::move(bytes));
-}
+unsigned storeMessage(std::vector<char> bytes) { return Locked().current().store.store(std::move(bytes)); }
 
 std::vector<char> takeMessage(unsigned id) {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  return state ? state->store.take(id) : std::vector<char>();
+  Locked state;
+  LifeCycle* existing = state.existing();
+  return existing ? existing->store.take(id) : std::vector<char>();
 }
 
 std::size_t storedMessages() {
-  std::lock_guard<std::mutex> lock(stateMutex);
-  return state ? state->store.size() : 0;
+  Locked state;
+  LifeCycle* existing = state.existing();
+  return existing ? existing->store.size() : 0;
 }
 
 }  // namespace lifecycle

@@ -59,13 +59,26 @@ std::unique_lock<std::mutex> lockRegistry() {
 }
 
 // The thread's queue; shut down on the owning thread when the thread ends.
+// Both plain values: they stay usable while the thread's other thread-locals are destroyed, and on
+// the main thread during static destruction, which comes after its thread-locals.
+thread_local bool threadEnding = false;
+thread_local std::shared_ptr<ThreadQueue>* lateQueue = nullptr;
+
 struct CurrentQueue {
   std::shared_ptr<ThreadQueue> queue;
   ~CurrentQueue() {
     if (queue) queue->shutdown();
+    threadEnding = true;
   }
 };
 thread_local CurrentQueue currentQueue;
+
+// The queue of a thread that uses windows after its thread-locals are gone (static destructors of
+// the main thread); it lives until the process ends.
+std::shared_ptr<ThreadQueue>& queueOfEndingThread() {
+  if (!lateQueue) lateQueue = new std::shared_ptr<ThreadQueue>();
+  return *lateQueue;
+}
 
 std::system_error systemError(const char* what) { return std::system_error(errno, std::generic_category(), what); }
 
@@ -106,7 +119,7 @@ ThreadQueue::ThreadQueue()
 ThreadQueue::~ThreadQueue() { shutdown(); }
 
 std::shared_ptr<ThreadQueue> ThreadQueue::current() {
-  std::shared_ptr<ThreadQueue>& queue = currentQueue.queue;
+  std::shared_ptr<ThreadQueue>& queue = threadEnding ? queueOfEndingThread() : currentQueue.queue;
   if (queue && queue->generation_ != forkGeneration()) {
     // Inherited through fork: the parent's windows and connections are not ours.
     queue->shutdown();

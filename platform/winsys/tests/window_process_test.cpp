@@ -224,3 +224,31 @@ TEST(WindowAcrossProcesses, ThreadIdsAreTheKernelsAlsoAfterFork) {
   });
   EXPECT_EQ(child.wait(), 0);
 }
+
+// Objects with static storage may still use windows when the process exits.
+struct WindowsAtExit {
+  ValuePipe* report = nullptr;
+  ~WindowsAtExit() {
+    if (!report) return;
+    HWND window = createTestWindow();
+    MSG msg{};
+    const bool posted = window && PostMessageA(window, WM_USER + 6, 6, 0);
+    const bool peeked = PeekMessageA(&msg, window, 0, 0, PM_REMOVE) && msg.wParam == 6;
+    report->send(posted && peeked && DestroyWindow(window) ? 1 : 0);
+  }
+};
+
+TEST(WindowAcrossProcesses, StaticDestructorsMayStillUseWindows) {
+  ValuePipe pipe;
+  ChildProcess child([&](ChildProcess::Channel&) {
+    static WindowsAtExit atExit;
+    createTestWindow();  // the main thread's queue exists and ends before static destructors run
+    atExit.report = &pipe;
+    std::exit(0);
+    return 1;
+  });
+  std::uint32_t reported = 0;
+  ASSERT_TRUE(pipe.receive(reported));
+  EXPECT_EQ(reported, 1u);
+  EXPECT_EQ(child.wait(), 0);
+}
