@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "winsys/rect.h"
+#include "winsys/window.h"
 
 namespace wox {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Rectangles and points of the plane, in the Windows layout.
+// Rectangles of the plane, in the Windows layout (points are in winsys/window.h).
 #include "winsys/types.h"
 
 struct RECT {
@@ -9,8 +9,3 @@ struct RECT {
   LONG bottom;
 };
 using LPRECT = RECT*;
-
-struct POINT {
-  LONG x;
-  LONG y;
-};

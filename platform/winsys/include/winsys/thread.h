@@ -30,5 +30,6 @@ int GetThreadPriority(HANDLE thread);
 // STILL_ACTIVE while the thread runs, then the routine's result.
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD GetThreadId(HANDLE thread);
-// The kernel's id of the calling thread; unique among the live threads of all processes.
+// The kernel's id of the calling thread; unique among the live threads of all processes. (Also
+// declared with the windows, whose queues belong to threads.)
 DWORD GetCurrentThreadId();

@@ -7,6 +7,7 @@
 #include "winsys/module.h"
 #include "winsys/names.h"
 #include "winsys/process.h"
+#include "winsys/rect.h"
 #include "winsys/registry.h"
 #include "winsys/runtime.h"
 #include "winsys/section.h"
@@ -14,3 +15,4 @@
 #include "winsys/thread.h"
 #include "winsys/types.h"
 #include "winsys/version.h"
+#include "winsys/window.h"
