@@ -21,11 +21,18 @@ function(zamo_add_test name)
   if(NOT labels)
     set(labels unit)
   endif()
-  set(props ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+  set(props LABELS "${labels}" TIMEOUT 300)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  # The environment is a list-valued property, which the discovery step would split into several
+  # properties (only the first variable would reach the tests). Set it after discovery instead, on the
+  # test list that the discovery leaves in <name>_TESTS.
+  set(env_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${env_file}"
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${env_file}")
 endfunction()
 
 # zamo_add_bench(<name> SOURCES <files...> LIBS <targets...>)

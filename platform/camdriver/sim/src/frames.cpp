@@ -1,5 +1,6 @@
 #include "camsim/frames.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -45,12 +46,16 @@ int cellSize(int width, int height) {
 // first, after a light and a dark reference square.
 Bytes renderPixels(int width, int height, std::uint32_t counter) {
   Bytes rgb(static_cast<std::size_t>(width) * height * 3);
+  // Sensor noise over the gradient gives pictures of a camera's size, several chunks long.
+  std::uint32_t noise = 0x2545F491u ^ counter;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      p[0] = static_cast<std::uint8_t>(x * 255 / width);
-      p[1] = static_cast<std::uint8_t>(y * 255 / height);
-      p[2] = static_cast<std::uint8_t>((counter * 7) & 0xFF);
+      noise = noise * 1664525u + 1013904223u;
+      const int grain = static_cast<int>((noise >> 24) & 0x1F) - 16;
+      p[0] = static_cast<std::uint8_t>(std::clamp(x * 200 / width + 28 + grain, 0, 255));
+      p[1] = static_cast<std::uint8_t>(std::clamp(y * 200 / height + 28 + grain, 0, 255));
+      p[2] = static_cast<std::uint8_t>(std::clamp(static_cast<int>((counter * 7) & 0x7F) + 64 + grain, 0, 255));
     }
   const int cell = cellSize(width, height);
   if (!cell) return rgb;

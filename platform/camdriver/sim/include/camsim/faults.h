@@ -31,11 +31,21 @@ enum class FaultTarget { Command, Request };
 constexpr std::uint32_t kAnyCode = 0xFFFFFFFFu;
 
 struct Fault {
-  FaultKind kind = FaultKind::Delay;
+  explicit Fault(FaultKind kind = FaultKind::Delay, FaultTarget target = FaultTarget::Command,
+                 std::uint32_t code = kAnyCode)
+      : kind(kind), target(target), code(code) {}
+  // A reply to a camera command (or a driver request) that comes ms late.
+  static Fault delayed(FaultTarget target, std::uint32_t code, std::uint32_t ms) {
+    Fault fault(FaultKind::Delay, target, code);
+    fault.delayMs = ms;
+    return fault;
+  }
+
+  FaultKind kind;
   // Replies: which camera command (low 16 bits of parameter 1) or which driver request the fault
   // applies to; kAnyCode for all.
-  FaultTarget target = FaultTarget::Command;
-  std::uint32_t code = kAnyCode;
+  FaultTarget target;
+  std::uint32_t code;
   int chunk = 0;             // chunk faults: the index of the chunk in the picture
   std::string endpoint;      // RefuseOpen: the endpoint ("PIPE03", "control", ...)
   std::uint32_t delayMs = 0; // Delay, Stall
