@@ -4,7 +4,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include <atomic>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "child_process.h"

@@ -1,23 +1,17 @@
 #include "winsys/section.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "child_process.h"
 #include "owned_handle.h"
 #include "winsys/errors.h"
-#include "winsys/runtime.h"
 #include "winsys/sync.h"
 
 namespace {
 
-using testenv::ChildProcess;
 using testenv::OwnedHandle;
 
 // A mapped view that is unmapped when the test leaves its scope.

@@ -3,8 +3,15 @@
 // and HKEY_CLASSES_ROOT. Key and value names are case-insensitive and case-preserving; subkeys
 // enumerate in sorted order, values in insertion order. Many processes may read and write at once.
 //
+// Names fold ASCII letters only; other UTF-8 bytes compare as they are. A subkey path uses '\' between
+// names; a leading and trailing separators are tolerated, an empty name inside is ERROR_INVALID_PARAMETER.
+// An opened key is a token of the process's handle table; it fails with ERROR_KEY_DELETED once its key
+// is deleted (by any process) or the database has moved.
+//
 // The database is $ZAMO_REGISTRY when set, else $XDG_DATA_HOME/zamo/registry.db, else
-// ~/.local/share/zamo/registry.db. Results are Windows error numbers (ERROR_SUCCESS, ...).
+// ~/.local/share/zamo/registry.db, read anew on every call; folders are made 0700, the file 0600.
+// Results are Windows error numbers (ERROR_SUCCESS, ...); ERROR_CANTOPEN or ERROR_REGISTRY_CORRUPT
+// when the database cannot be used.
 #include <string>
 
 #include "winsys/errors.h"
