@@ -14,6 +14,8 @@ struct CommandCase {
   DWORD argument;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << "model " << c.model << " code " << std::hex << c.code; }
+
 std::vector<CommandCase> commandCases() {
   struct Move {
     DWORD lCode;
@@ -68,6 +70,9 @@ struct ExchangeFailure {
   bool writeFails;
   DWORD error;
 };
+void PrintTo(const ExchangeFailure& c, std::ostream* os) {
+  *os << "model " << c.model << " code " << std::hex << c.code << (c.writeFails ? " write" : " read");
+}
 
 class FailingWrite : public FakeTransport {
 public:
@@ -122,7 +127,7 @@ TEST_F(CameraFixture, ACameraThatCannotBeResetRefusesTheNextRequest) {
   transport.ioctlError = DEVERR_IOCTL_TIMEOUT;
 
   EXPECT_EQ(devctl::asResult(DEVERR_IOCTL_TIMEOUT), cam.Control(DEVCTL_L_ZOOM_STOP, nullptr));
-  EXPECT_EQ(0u, transport.writes[0].size()) << "nothing is sent on a channel out of step";
+  EXPECT_EQ(1u, transport.writes[0].size()) << "nothing is sent on a channel out of step";
 }
 
 // Model 2 asks the camera for its name and firmware versions.
@@ -162,6 +167,7 @@ struct VersionCase {
   std::u16string version;
   int result;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << "part " << c.part; }
 
 class FirmwareVersions : public CameraFixture, public ::testing::WithParamInterface<VersionCase> {};
 

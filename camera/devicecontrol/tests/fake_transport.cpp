@@ -21,7 +21,6 @@ int FakeTransport::Close(CDeviceInfo* record) {
 
 int FakeTransport::Read(DWORD channel, CDeviceInfo* record, void* buffer, DWORD length) {
   log.push_back("read" + std::to_string(channel));
-  if (onRead) onRead();
   auto& queue = reads[channel];
   if (queue.empty() || queue.front().empty()) {
     if (!queue.empty()) queue.pop_front();

@@ -27,8 +27,6 @@ public:
   // The outcome a driver request leaves as the record's last error, and the state it answers.
   DWORD ioctlError = 0;
   DWORD state = 1;
-  // Called inside every read before it answers (lets a test hold a transfer in the middle).
-  std::function<void()> onRead;
 
   int Open(CDeviceInfo* record) override;
   int Close(CDeviceInfo* record) override;

@@ -38,6 +38,7 @@ protected:
 struct ChunkSplit {
   std::vector<std::size_t> chunks;
 };
+void PrintTo(const ChunkSplit& c, std::ostream* os) { *os << c.chunks.size() << " chunks"; }
 
 class ChunkedPicture : public PictureTest, public ::testing::WithParamInterface<ChunkSplit> {};
 
@@ -130,6 +131,7 @@ struct BadTransfer {
   DWORD announced;
   std::vector<Bytes> chunks;  // raw chunk bytes, header included
 };
+void PrintTo(const BadTransfer& c, std::ostream* os) { *os << c.name; }
 
 std::vector<BadTransfer> badTransfers() {
   Bytes full(8, 0);
