@@ -1,5 +1,6 @@
 #include "winsys/handles.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
@@ -22,6 +23,44 @@ HandleTable& table() {
 }
 
 }  // namespace
+
+void WaitWaker::wake() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    signalled_ = true;
+  }
+  woken_.notify_all();
+}
+
+void WaitWaker::reset() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  signalled_ = false;
+}
+
+void WaitWaker::waitUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto isSignalled = [this] { return signalled_; };
+  if (deadline == std::chrono::steady_clock::time_point::max())
+    woken_.wait(lock, isSignalled);
+  else
+    woken_.wait_until(lock, deadline, isSignalled);
+}
+
+void WakerList::add(WaitWaker* waker) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  wakers_.push_back(waker);
+}
+
+void WakerList::remove(const WaitWaker* waker) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto it = std::find(wakers_.begin(), wakers_.end(), waker);
+  if (it != wakers_.end()) wakers_.erase(it);
+}
+
+void WakerList::wakeAll() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (WaitWaker* waker : wakers_) waker->wake();
+}
 
 DWORD KernelObject::wait(DWORD) {
   SetLastError(ERROR_INVALID_HANDLE);

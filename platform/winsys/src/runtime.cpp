@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +25,11 @@ std::string checkPrivateDirectory(const std::string& path) {
   if (!S_ISDIR(st.st_mode)) return path + " is not a directory";
   if (st.st_uid != getuid())
     return path + " belongs to user " + std::to_string(st.st_uid) + ", not to user " + std::to_string(getuid());
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return path + " is writable by other users";
+  if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return path + " is open to other users (mode " + mode + ", expected 0700)";
+  }
   return {};
 }
 

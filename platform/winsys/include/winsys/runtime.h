@@ -18,7 +18,7 @@ public:
 // cannot be created or is not private to the user.
 std::string runtimeDirectory();
 
-// Checks that an existing folder belongs to the current user and is not writable by others.
+// Checks that an existing folder belongs to the current user and is closed to everyone else.
 // Returns an empty string when it is private, else the reason it is refused.
 std::string checkPrivateDirectory(const std::string& path);
 

@@ -1,0 +1,133 @@
+#include "named_object_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "posix_error.h"
+#include "winsys/errors.h"
+#include "winsys/runtime.h"
+
+namespace winsys::detail {
+namespace {
+
+// Open-file-description locks over the whole file: they belong to one open() of the file, so two
+// handles of one process tell each other apart just as two processes do.
+bool setLock(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+bool sameFile(int fd, const std::string& path) {
+  struct stat open {}, named {};
+  return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int UniqueFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+FolderLock::FolderLock(const std::string& directory, const std::string& kind)
+    : fd_(::open((directory + "/.lock." + kind).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+  // Without the lock file the folder itself is unusable; the object calls then fail on their own.
+  if (!fd_) return;
+  while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+std::string objectPath(const std::string& kind, const std::string& name) {
+  try {
+    return runtimeObjectPath(kind, name);
+  } catch (const RuntimeDirError& error) {
+    std::fprintf(stderr, "winsys: %s\n", error.what());
+    return {};
+  }
+}
+
+NamedObjectFile::Result NamedObjectFile::acquire(const std::string& kind, const std::string& path, bool create,
+                                                 const Prepare& prepare) {
+  Result result;
+  if (path.empty()) {
+    result.error = ERROR_ACCESS_DENIED;
+    return result;
+  }
+  FolderLock folderLock(parentOf(path), kind);
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600));
+  if (!fd) {
+    result.error = errorFromErrno(errno);
+    return result;
+  }
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    result.error = ERROR_ACCESS_DENIED;
+    return result;
+  }
+  const bool alone = setLock(fd.get(), F_WRLCK);
+  if (!alone && errno != EAGAIN && errno != EACCES) {
+    result.error = errorFromErrno(errno);
+    return result;
+  }
+  if (alone) {
+    // Nobody holds the object: either it is new, or its file was left behind by a process that died.
+    if (!create || ftruncate(fd.get(), 0) != 0) {
+      const int error = errno;
+      unlink(path.c_str());
+      result.error = create ? errorFromErrno(error) : ERROR_FILE_NOT_FOUND;
+      return result;
+    }
+  }
+  if (const DWORD error = prepare(fd.get(), alone); error != ERROR_SUCCESS) {
+    if (alone) unlink(path.c_str());
+    result.error = error;
+    return result;
+  }
+  // Downgrades a write lock, or joins the other holders' read locks (closers only take the write lock
+  // under the folder lock, so this cannot conflict).
+  if (!setLock(fd.get(), F_RDLCK)) {
+    result.error = errorFromErrno(errno);
+    if (alone) unlink(path.c_str());
+    return result;
+  }
+  result.file.reset(new NamedObjectFile(kind, path, std::move(fd)));
+  result.created = alone;
+  result.error = ERROR_SUCCESS;
+  return result;
+}
+
+NamedObjectFile::NamedObjectFile(std::string kind, std::string path, UniqueFd fd)
+    : kind_(std::move(kind)), path_(std::move(path)), fd_(std::move(fd)) {}
+
+NamedObjectFile::~NamedObjectFile() {
+  FolderLock folderLock(parentOf(path_), kind_);
+  if (setLock(fd_.get(), F_WRLCK) && sameFile(fd_.get(), path_)) unlink(path_.c_str());
+  // Closing the descriptor drops this process's lock.
+}
+
+}  // namespace winsys::detail

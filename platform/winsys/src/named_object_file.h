@@ -1,0 +1,86 @@
+#pragma once
+// The file behind a named kernel object (section, mutex) in the runtime folder.
+//
+// Every process that uses the object keeps the file open with an open-file-description read lock on
+// it. Whoever can take the write lock is alone with the object: a creator then starts it afresh (a
+// file left behind by a crashed process counts as gone), a closer removes it. Creation, opening and
+// removal run under a lock on the folder per kind of object, so that they never interleave between
+// processes or threads.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "winsys/types.h"
+
+namespace winsys::detail {
+
+// An owned file descriptor.
+class UniqueFd {
+public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  int release();
+
+private:
+  int fd_ = -1;
+};
+
+// Exclusive lock over the creation, opening and removal of one kind of object, across processes and
+// threads (flock on a fresh descriptor of a lock file that no object name can produce).
+class FolderLock {
+public:
+  FolderLock(const std::string& directory, const std::string& kind);
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() = default;
+
+private:
+  UniqueFd fd_;
+};
+
+class NamedObjectFile {
+public:
+  // Called under the folder lock with the object's open file. `created` tells whether the object is
+  // new (its file is empty then). Returns ERROR_SUCCESS, or the error that makes the call fail; a new
+  // file is removed again on failure.
+  using Prepare = std::function<DWORD(int fd, bool created)>;
+
+  struct Result {
+    std::unique_ptr<NamedObjectFile> file;  // null on failure
+    bool created = false;
+    DWORD error = 0;  // ERROR_SUCCESS unless file is null
+  };
+
+  // Opens the object of `kind` ("sec", "mtx") whose file is `path` (from objectPath), or creates it
+  // when `create` is set. Without `create`, a missing object gives ERROR_FILE_NOT_FOUND.
+  static Result acquire(const std::string& kind, const std::string& path, bool create, const Prepare& prepare);
+
+  NamedObjectFile(const NamedObjectFile&) = delete;
+  NamedObjectFile& operator=(const NamedObjectFile&) = delete;
+  // Drops this process's hold; removes the file when no other holder is left.
+  ~NamedObjectFile();
+
+  int fd() const { return fd_.get(); }
+  const std::string& path() const { return path_; }
+
+private:
+  NamedObjectFile(std::string kind, std::string path, UniqueFd fd);
+
+  std::string kind_;
+  std::string path_;
+  UniqueFd fd_;
+};
+
+// The file path of the object `name` of `kind`, or an empty string when the runtime folder cannot be
+// used (the reason goes to standard error; callers fail with ERROR_ACCESS_DENIED).
+std::string objectPath(const std::string& kind, const std::string& name);
+
+}  // namespace winsys::detail
