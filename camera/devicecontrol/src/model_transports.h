@@ -1,0 +1,7 @@
+#pragma once
+// The transport of each camera model: one per model and process, created on first use and
+// destroyed when the library unloads (after the controller has closed every camera).
+#include "transport_stand_in.h"
+
+// Null for a model without a transport.
+AbstDevice* modelTransport(WORD modelId);
