@@ -1,0 +1,182 @@
+// Camera objects over the real transports and the simulated camera: pictures decode and carry the
+// frame counter the camera sent; device faults end a picture with the camera's error codes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <memory>
+
+#include "camsim/frames.h"
+#include "camsim/simulator.h"
+#include "control_codes.h"
+#include "device_d3k.h"
+#include "device_d3kx.h"
+#include "device_guids.h"
+#include "fake_transport.h"
+#include "jpeg_header.h"
+#include "picture_access.h"
+#include "winsys/clock.h"
+
+namespace {
+
+// A camera of a model on the simulated camera, opened through its own transport.
+class DriverCamera : public ::testing::Test {
+protected:
+  CCameraBase& open(WORD model, DWORD timeoutMs = AbstDevice::kTransferTimeoutMs) {
+    simCamera = &sim.plug(model);
+    record = std::make_unique<CDeviceInfo>(model);
+    record->SetInterfaceGuid(*ModelInterfaceGuid(model));
+    if (model == 2) {
+      auto d3kx = std::make_unique<CDeviceD3kx>();
+      d3kx->SetTimeout(timeoutMs);
+      transport = std::move(d3kx);
+    } else {
+      auto single = std::make_unique<CDeviceD3k>();
+      single->SetTimeout(timeoutMs);
+      transport = std::move(single);
+    }
+    camera = makeCamera(model, record.get(), transport.get());
+    EXPECT_EQ(camera->Open(), 1);
+    return *camera;
+  }
+
+  // Takes a picture: its bytes, or empty with the result in *result.
+  camsim::Bytes picture(WORD model, int* result, LONG resolution = 0) {
+    if (model == 2) {
+      JpegPictureDataEx data{0, 0, resolution};
+      *result = camera->Control(DEVCTL_M_GET_PICTURE, &data);
+      return take(data.data, data.size, *result, [&] { camera->Control(DEVCTL_M_RELEASE_PICTURE, &data); });
+    }
+    JpegPictureData data{0, 0};
+    *result = camera->Control(DEVCTL_L_GET_PICTURE, &data);
+    return take(data.data, data.size, *result, [&] { camera->Control(DEVCTL_L_RELEASE_PICTURE, &data); });
+  }
+
+  template <class Release>
+  static camsim::Bytes take(DWORD token, LONG size, int result, Release release) {
+    if (result <= 0) return {};
+    DWORD available = 0;
+    const BYTE* bytes = devctl::pictureBytes(token, &available);
+    EXPECT_EQ(static_cast<LONG>(available), size);
+    camsim::Bytes copy(bytes, bytes + available);
+    release();
+    return copy;
+  }
+
+  winsys::ManualClock clock;  // the pause after opening passes at once
+  winsys::ScopedClock scopedClock{clock};
+  camsim::Simulator sim;
+  camsim::SimCamera* simCamera = nullptr;
+  std::unique_ptr<CDeviceInfo> record;
+  std::unique_ptr<AbstDevice> transport;
+  std::unique_ptr<CCameraBase> camera;
+};
+
+TEST(FixedJpegHeader, TheCameraEncodesForTheHeaderTheHostBuildsIn) {
+  const camsim::Bytes header = camsim::fixedHeader(1024, 768);
+  EXPECT_EQ(header, camsim::Bytes(JpegHeaderTemplate.begin(), JpegHeaderTemplate.end()));
+}
+
+struct FrameCase {
+  WORD model;
+  LONG resolution;
+  int width, height;
+};
+
+class FramesThroughTheDriver : public DriverCamera, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(FramesThroughTheDriver, DecodeAndCarryTheCameraCounter) {
+  const FrameCase& c = GetParam();
+  open(c.model);
+  for (std::uint32_t frame = 1; frame <= 2; ++frame) {
+    int result = 0;
+    const camsim::Bytes jpeg = picture(c.model, &result, c.resolution);
+    ASSERT_GT(result, static_cast<int>(kJpegHeaderSize));
+    EXPECT_EQ(static_cast<std::size_t>(result), jpeg.size());
+    camsim::Bytes rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(camsim::decodeJpeg(jpeg, &rgb, &width, &height));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    std::uint32_t counter = 0;
+    ASSERT_TRUE(camsim::readCounter(rgb.data(), width, height, static_cast<std::size_t>(width) * 3, &counter));
+    EXPECT_EQ(counter, simCamera->state().frames);
+    EXPECT_EQ(counter, frame);
+
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()), "JPEG"));
+    image = image.convertToFormat(QImage::Format_RGB888);
+    std::uint32_t qtCounter = 0;
+    ASSERT_TRUE(camsim::readCounter(image.constBits(), image.width(), image.height(),
+                                    static_cast<std::size_t>(image.bytesPerLine()), &qtCounter));
+    EXPECT_EQ(qtCounter, frame);
+  }
+  EXPECT_EQ(camera->Close(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FramesThroughTheDriver,
+                         ::testing::Values(FrameCase{1, 0, 1024, 768}, FrameCase{3, 0, 1024, 768},
+                                           FrameCase{4, 0, 1280, 960}, FrameCase{2, 0, 640, 480},
+                                           FrameCase{2, 3, 1600, 1200}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) {
+                           return "model" + std::to_string(info.param.model) + "_res" +
+                                  std::to_string(info.param.resolution);
+                         });
+
+struct FaultCase {
+  const char* name;
+  camsim::FaultKind kind;
+  int chunk;
+  std::int64_t sizeDelta;
+  DWORD result;
+};
+
+class PictureFaultsThroughTheDriver : public DriverCamera, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PictureFaultsThroughTheDriver, EndThePictureWithAnError) {
+  const FaultCase& c = GetParam();
+  for (WORD model : {1, 2}) {
+    SCOPED_TRACE(model);
+    open(model, 300);
+    camsim::Fault fault(c.kind, camsim::FaultTarget::Command, 0x808E);
+    fault.chunk = c.chunk;
+    fault.sizeDelta = c.sizeDelta;
+    fault.delayMs = 3000;
+    simCamera->inject(fault);
+    int result = 0;
+    EXPECT_TRUE(picture(model, &result).empty());
+    EXPECT_EQ(static_cast<DWORD>(result), c.result);
+    EXPECT_EQ(record->GetLastError(), c.result);
+    camera->Close();
+    camera.reset();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PictureFaultsThroughTheDriver,
+    ::testing::Values(FaultCase{"SizeZero", camsim::FaultKind::SizeZero, 0, 0, DEVERR_NO_PICTURE},
+                      FaultCase{"SizeHuge", camsim::FaultKind::SizeHuge, 0, 0, DEVERR_READ_FAILED},
+                      FaultCase{"SizeAboveTheData", camsim::FaultKind::SizeMismatch, 0, 100, DEVERR_READ_FAILED},
+                      FaultCase{"SizeBelowTheData", camsim::FaultKind::SizeMismatch, 0, -100, DEVERR_READ_FAILED},
+                      FaultCase{"ChunkShorterThanItsHeader", camsim::FaultKind::ChunkShort, 1, 0, DEVERR_READ_FAILED},
+                      FaultCase{"ChunkLongerThan64KiB", camsim::FaultKind::ChunkLong, 0, 0, DEVERR_READ_FAILED},
+                      FaultCase{"StallMidPicture", camsim::FaultKind::Stall, 1, 0, DEVERR_READ_FAILED},
+                      FaultCase{"UnplugMidPicture", camsim::FaultKind::UnplugMidPicture, 1, 0, DEVERR_READ_FAILED}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+TEST_F(DriverCamera, StateZeroWhilePluggedAndAfterUnplugging) {
+  open(3);
+  DWORD state = 7;
+  EXPECT_EQ(camera->Control(DEVCTL_GET_STATE, &state), 0);
+  EXPECT_EQ(state, 1u);
+  simCamera->inject(camsim::Fault(camsim::FaultKind::StateZero, camsim::FaultTarget::Request));
+  EXPECT_EQ(camera->Control(DEVCTL_GET_STATE, &state), 0);
+  EXPECT_EQ(state, 0u);
+  EXPECT_EQ(record->GetState(), 0);
+  simCamera->unplug();
+  state = 7;
+  camera->Control(DEVCTL_GET_STATE, &state);
+  EXPECT_NE(state, 1u) << "an unplugged camera never reports itself connected";
+}
+
+}  // namespace
