@@ -9,8 +9,8 @@
 #include "camsim/frames.h"
 #include "camsim/simulator.h"
 #include "control_codes.h"
-#include "device_d3k.h"
 #include "device_d3kx.h"
+#include "driver_transport.h"
 #include "device_guids.h"
 #include "fake_transport.h"
 #include "jpeg_header.h"
@@ -26,15 +26,7 @@ protected:
     simCamera = &sim.plug(model);
     record = std::make_unique<CDeviceInfo>(model);
     record->SetInterfaceGuid(*ModelInterfaceGuid(model));
-    if (model == 2) {
-      auto d3kx = std::make_unique<CDeviceD3kx>();
-      d3kx->SetTimeout(timeoutMs);
-      transport = std::move(d3kx);
-    } else {
-      auto single = std::make_unique<CDeviceD3k>();
-      single->SetTimeout(timeoutMs);
-      transport = std::move(single);
-    }
+    transport = makeDriverTransport(model, timeoutMs);
     camera = makeCamera(model, record.get(), transport.get());
     EXPECT_EQ(camera->Open(), 1);
     return *camera;

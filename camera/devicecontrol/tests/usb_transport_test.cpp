@@ -8,8 +8,8 @@
 #include "camdriver/testing.h"
 #include "camsim/simulator.h"
 #include "control_codes.h"
-#include "device_d3k.h"
 #include "device_d3kx.h"
+#include "driver_transport.h"
 #include "device_guids.h"
 #include "ioctl_codes.h"
 #include "usb_device.h"
@@ -31,15 +31,7 @@ std::vector<BYTE> packet(DWORD command, DWORD argument) {
 struct Rig {
   explicit Rig(WORD model) : record(model) {
     record.SetInterfaceGuid(*ModelInterfaceGuid(model));
-    if (model == 2) {
-      auto d3kx = std::make_unique<CDeviceD3kx>();
-      d3kx->SetTimeout(kShortTimeout);
-      transport = std::move(d3kx);
-    } else {
-      auto single = std::make_unique<CDeviceD3k>();
-      single->SetTimeout(kShortTimeout);
-      transport = std::move(single);
-    }
+    transport = makeDriverTransport(model, kShortTimeout);
   }
   // A command on channel 0; the reply's byte count (0 on failure).
   int command(DWORD code, DWORD argument, std::vector<BYTE>* reply = nullptr) {
