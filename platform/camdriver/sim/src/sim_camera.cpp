@@ -283,12 +283,20 @@ Bytes SimCamera::takePicture(std::uint32_t argument, int* width, int* height) {
     *width = kD3kxResolutions[argument].width;
     *height = kD3kxResolutions[argument].height;
   }
+  if (config_.repeatPicture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!lastPicture_.empty()) return lastPicture_;
+  }
   Bytes jpeg = encodeFrame(*width, *height, counter);
   // Models 1, 3, 4 send what follows the header the host has built in: the scan and the end marker.
   if (config_.model != 2) jpeg.erase(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scanOffset(jpeg)));
   if (faults_.takeKind(FaultKind::BrokenJpeg)) {
     // Wreck the markers at the start: no decoder finds a scan (or an image) in it.
     for (std::size_t i = 0; i < std::min<std::size_t>(jpeg.size(), 64); ++i) jpeg[i] = 0xA5;
+  }
+  if (config_.repeatPicture) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lastPicture_ = jpeg;
   }
   return jpeg;
 }

@@ -42,6 +42,8 @@ struct CameraConfig {
   std::string modelName;         // what model 2 answers to the model-name command
   std::string versions[3];       // model 2's firmware versions (head, main, engine)
   int width = 1024, height = 768;  // pictures of models 1, 3, 4
+  // Serve the first picture's bytes again and again (benchmarks measure the transfer, not the encoder).
+  bool repeatPicture = false;
   static CameraConfig forModel(int model);
 };
 
@@ -98,6 +100,7 @@ private:
   mutable std::mutex mutex_;
   CameraState state_;
   std::vector<LogEntry> log_;
+  Bytes lastPicture_;
   std::unique_ptr<PlugSession> session_;
   std::vector<std::unique_ptr<PlugSession>> retired_;
 };
