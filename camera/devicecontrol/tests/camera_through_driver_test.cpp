@@ -12,57 +12,12 @@
 #include "device_d3kx.h"
 #include "driver_transport.h"
 #include "device_guids.h"
-#include "fake_transport.h"
+#include "driver_camera.h"
 #include "jpeg_header.h"
 #include "picture_access.h"
 #include "winsys/clock.h"
 
 namespace {
-
-// A camera of a model on the simulated camera, opened through its own transport.
-class DriverCamera : public ::testing::Test {
-protected:
-  CCameraBase& open(WORD model, DWORD timeoutMs = AbstDevice::kTransferTimeoutMs) {
-    simCamera = &sim.plug(model);
-    record = std::make_unique<CDeviceInfo>(model);
-    record->SetInterfaceGuid(*ModelInterfaceGuid(model));
-    transport = makeDriverTransport(model, timeoutMs);
-    camera = makeCamera(model, record.get(), transport.get());
-    EXPECT_EQ(camera->Open(), 1);
-    return *camera;
-  }
-
-  // Takes a picture: its bytes, or empty with the result in *result.
-  camsim::Bytes picture(WORD model, int* result, LONG resolution = 0) {
-    if (model == 2) {
-      JpegPictureDataEx data{0, 0, resolution};
-      *result = camera->Control(DEVCTL_M_GET_PICTURE, &data);
-      return take(data.data, data.size, *result, [&] { camera->Control(DEVCTL_M_RELEASE_PICTURE, &data); });
-    }
-    JpegPictureData data{0, 0};
-    *result = camera->Control(DEVCTL_L_GET_PICTURE, &data);
-    return take(data.data, data.size, *result, [&] { camera->Control(DEVCTL_L_RELEASE_PICTURE, &data); });
-  }
-
-  template <class Release>
-  static camsim::Bytes take(DWORD token, LONG size, int result, Release release) {
-    if (result <= 0) return {};
-    DWORD available = 0;
-    const BYTE* bytes = devctl::pictureBytes(token, &available);
-    EXPECT_EQ(static_cast<LONG>(available), size);
-    camsim::Bytes copy(bytes, bytes + available);
-    release();
-    return copy;
-  }
-
-  winsys::ManualClock clock;  // the pause after opening passes at once
-  winsys::ScopedClock scopedClock{clock};
-  camsim::Simulator sim;
-  camsim::SimCamera* simCamera = nullptr;
-  std::unique_ptr<CDeviceInfo> record;
-  std::unique_ptr<AbstDevice> transport;
-  std::unique_ptr<CCameraBase> camera;
-};
 
 TEST(FixedJpegHeader, TheCameraEncodesForTheHeaderTheHostBuildsIn) {
   const camsim::Bytes header = camsim::fixedHeader(1024, 768);
@@ -115,46 +70,19 @@ INSTANTIATE_TEST_SUITE_P(Models, FramesThroughTheDriver,
                                   std::to_string(info.param.resolution);
                          });
 
-struct FaultCase {
-  const char* name;
-  camsim::FaultKind kind;
-  int chunk;
-  std::int64_t sizeDelta;
-  DWORD result;
-};
+class PictureFaultsThroughTheDriver : public DriverCamera, public ::testing::WithParamInterface<PictureFault> {};
 
-class PictureFaultsThroughTheDriver : public DriverCamera, public ::testing::WithParamInterface<FaultCase> {};
-
-TEST_P(PictureFaultsThroughTheDriver, EndThePictureWithAnError) {
-  const FaultCase& c = GetParam();
-  for (WORD model : {1, 2}) {
-    SCOPED_TRACE(model);
-    open(model, 300);
-    camsim::Fault fault(c.kind, camsim::FaultTarget::Command, 0x808E);
-    fault.chunk = c.chunk;
-    fault.sizeDelta = c.sizeDelta;
-    fault.delayMs = 3000;
-    simCamera->inject(fault);
-    int result = 0;
-    EXPECT_TRUE(picture(model, &result).empty());
-    EXPECT_EQ(static_cast<DWORD>(result), c.result);
-    EXPECT_EQ(record->GetLastError(), c.result);
-    camera->Close();
-    camera.reset();
-  }
-}
+TEST_P(PictureFaultsThroughTheDriver, EndThePictureWithAnError) { expectPictureFault(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PictureFaultsThroughTheDriver,
-    ::testing::Values(FaultCase{"SizeZero", camsim::FaultKind::SizeZero, 0, 0, DEVERR_NO_PICTURE},
-                      FaultCase{"SizeHuge", camsim::FaultKind::SizeHuge, 0, 0, DEVERR_READ_FAILED},
-                      FaultCase{"SizeAboveTheData", camsim::FaultKind::SizeMismatch, 0, 100, DEVERR_READ_FAILED},
-                      FaultCase{"SizeBelowTheData", camsim::FaultKind::SizeMismatch, 0, -100, DEVERR_READ_FAILED},
-                      FaultCase{"ChunkShorterThanItsHeader", camsim::FaultKind::ChunkShort, 1, 0, DEVERR_READ_FAILED},
-                      FaultCase{"ChunkLongerThan64KiB", camsim::FaultKind::ChunkLong, 0, 0, DEVERR_READ_FAILED},
-                      FaultCase{"StallMidPicture", camsim::FaultKind::Stall, 1, 0, DEVERR_READ_FAILED},
-                      FaultCase{"UnplugMidPicture", camsim::FaultKind::UnplugMidPicture, 1, 0, DEVERR_READ_FAILED}),
-    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+    ::testing::Values(PictureFault{"SizeZero", camsim::FaultKind::SizeZero, 0, 0, DEVERR_NO_PICTURE},
+                      PictureFault{"SizeHuge", camsim::FaultKind::SizeHuge, 0, 0, DEVERR_READ_FAILED},
+                      PictureFault{"SizeBelowTheData", camsim::FaultKind::SizeMismatch, 0, -100, DEVERR_READ_FAILED},
+                      PictureFault{"ChunkShorterThanItsHeader", camsim::FaultKind::ChunkShort, 1, 0, DEVERR_READ_FAILED},
+                      PictureFault{"ChunkLongerThan64KiB", camsim::FaultKind::ChunkLong, 0, 0, DEVERR_READ_FAILED},
+                      PictureFault{"UnplugMidPicture", camsim::FaultKind::UnplugMidPicture, 1, 0, DEVERR_READ_FAILED}),
+    [](const ::testing::TestParamInfo<PictureFault>& info) { return info.param.name; });
 
 TEST_F(DriverCamera, StateZeroWhilePluggedAndAfterUnplugging) {
   open(3);

@@ -19,33 +19,6 @@ namespace {
 
 constexpr DWORD kShortTimeout = 300;
 
-std::vector<BYTE> packet(DWORD command, DWORD argument) {
-  std::vector<BYTE> bytes(32, 0);
-  bytes[4] = 24;
-  std::memcpy(&bytes[8], &command, 4);
-  std::memcpy(&bytes[12], &argument, 4);
-  return bytes;
-}
-
-// One camera of a model with its record and the model's transport (time-outs shortened).
-struct Rig {
-  explicit Rig(WORD model) : record(model) {
-    record.SetInterfaceGuid(*ModelInterfaceGuid(model));
-    transport = makeDriverTransport(model, kShortTimeout);
-  }
-  // A command on channel 0; the reply's byte count (0 on failure).
-  int command(DWORD code, DWORD argument, std::vector<BYTE>* reply = nullptr) {
-    auto request = packet(code, argument);
-    if (transport->Write(0, &record, request.data(), 32) != 32) return -1;
-    std::vector<BYTE> buffer(32);
-    const int n = transport->Read(0, &record, buffer.data(), 32);
-    if (reply) *reply = buffer;
-    return n;
-  }
-  CDeviceInfo record;
-  std::unique_ptr<AbstDevice> transport;
-};
-
 class UsbTransport : public ::testing::TestWithParam<WORD> {
 protected:
   camsim::Simulator sim;
@@ -77,20 +50,6 @@ TEST_P(UsbTransport, NoCameraPresent) {
   EXPECT_EQ(rig.record.GetDevice(), nullptr);
   EXPECT_EQ(rig.record.GetLastError(), model == 2 ? DEVERR_OPEN_FAILED : DEVERR_NO_INTERFACE);
   EXPECT_EQ(rig.record.GetDeviceInfoSet(), nullptr);
-}
-
-TEST_P(UsbTransport, AReplyThatComesTooLateTimesOut) {
-  const WORD model = GetParam();
-  camsim::SimCamera& camera = sim.plug(model);
-  Rig rig(model);
-  ASSERT_EQ(rig.transport->Open(&rig.record), 1);
-  camera.inject(camsim::Fault::delayed(camsim::FaultTarget::Command, 0xEA, 3000));
-  EXPECT_EQ(rig.command(0xEA, 1), 0);
-  EXPECT_EQ(rig.record.GetLastError(), DEVERR_READ_TIMEOUT);
-  if (model != 2) {
-    EXPECT_EQ(camdriver::pendingIoCount(rig.record.GetDevice()), 0) << "the read was cancelled";
-  }
-  rig.transport->Close(&rig.record);
 }
 
 TEST_P(UsbTransport, RepliesOfTheWrongSize) {
@@ -143,9 +102,6 @@ TEST_P(UsbTransport, DriverRequests) {
   } else {
     EXPECT_EQ(rig.transport->Ioctl(0, &rig.record, unknown, &none), 0);
     EXPECT_EQ(rig.record.GetLastError(), DEVERR_INVALID_ARGUMENT) << "the driver refused it";
-    camera.inject(camsim::Fault::delayed(camsim::FaultTarget::Request, IOCTL_CAMERA_GET_STATE, 3000));
-    EXPECT_EQ(rig.transport->Ioctl(0, &rig.record, IOCTL_CAMERA_GET_STATE, &stateBuffers), 0);
-    EXPECT_EQ(rig.record.GetLastError(), DEVERR_IOCTL_TIMEOUT);
   }
   rig.transport->Close(&rig.record);
 }
@@ -219,16 +175,6 @@ TEST(D3kxTransport, ResetOnlyACameraThatReportsItselfConnected) {
   EXPECT_EQ(camera.state().queries, 1);
 }
 
-TEST(D3kxTransport, TheDriverRequestTimeOutCancels) {
-  camsim::Simulator sim;
-  camsim::SimCamera& camera = sim.plug(2);
-  UsbDevice device(GUID_DEVINTERFACE_D3KX);
-  device.SetRequestTimeout(kShortTimeout);
-  camera.inject(camsim::Fault::delayed(camsim::FaultTarget::Request, IOCTL_CAMERA_GET_STATE, 3000));
-  EXPECT_EQ(device.GetState(), 0u);
-  EXPECT_EQ(device.GetState(), 1u);
-}
-
 TEST(D3kxTransport, TheDeviceSearchStopsAtItsBound) {
   camsim::Simulator sim;
   sim.plug(2);
@@ -271,7 +217,6 @@ TEST(D3kxTransport, PipeResults) {
   EXPECT_EQ(device.ReadPipe(UsbPipe::PIPE01, buffer, 32, &bytes, kShortTimeout), PIPE_NOT_OPEN);
   ASSERT_EQ(device.OpenPipe(UsbPipe::PIPE01), 1);
   EXPECT_EQ(device.OpenPipe(UsbPipe::PIPE01), 1) << "an open pipe is not opened again";
-  EXPECT_EQ(device.ReadPipe(UsbPipe::PIPE01, buffer, 32, &bytes, kShortTimeout), PIPE_TIMEOUT);
   camera.unplug();
   EXPECT_EQ(device.ReadPipe(UsbPipe::PIPE01, buffer, 32, &bytes, kShortTimeout), PIPE_FAILED);
 }

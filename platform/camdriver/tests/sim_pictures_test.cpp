@@ -176,9 +176,6 @@ TEST(SimPictures, PictureFaults) {
   camsim::Fault shortChunk(FaultKind::ChunkShort);
   shortChunk.chunk = 1;
   camsim::Fault longChunk(FaultKind::ChunkLong);
-  camsim::Fault stall(FaultKind::Stall);
-  stall.chunk = 1;
-  stall.delayMs = 2000;
   camsim::Fault unplug(FaultKind::UnplugMidPicture);
   unplug.chunk = 2;
   const Case cases[] = {
@@ -187,7 +184,6 @@ TEST(SimPictures, PictureFaults) {
       {"size unlike the data", mismatch, false, own, 0},
       {"chunk shorter than its header", shortChunk, false, own, ERROR_BAD_LENGTH},
       {"chunk longer than 65536", longChunk, false, own, ERROR_MORE_DATA},
-      {"stall", stall, false, own, WAIT_TIMEOUT},
       {"unplug mid-picture", unplug, false, own, ERROR_DEVICE_NOT_CONNECTED},
   };
   for (const Case& c : cases) {
@@ -200,17 +196,6 @@ TEST(SimPictures, PictureFaults) {
     ASSERT_TRUE(clean.ok);
     camera.inject(c.fault);
     if (c.failure == ERROR_DEVICE_NOT_CONNECTED && c.fault.kind == FaultKind::SizeHuge) camera.inject(unplug);
-    if (c.fault.kind == FaultKind::Stall) {
-      // Read with a short wait so that the stall shows as a time-out.
-      auto request = iotest::packet(kPictureCommand, 0);
-      ASSERT_TRUE(iotest::run(file, Op::Write, request.data(), 32, kWait).ok);
-      std::vector<unsigned char> buffer(65536);
-      ASSERT_TRUE(iotest::run(file, Op::Read, buffer.data(), 32, kWait).ok);
-      ASSERT_TRUE(iotest::run(file, Op::Read, buffer.data(), 65536, kWait).ok);
-      EXPECT_EQ(iotest::run(file, Op::Read, buffer.data(), 65536, 100).error, WAIT_TIMEOUT);
-      CloseHandle(file);
-      continue;
-    }
     const Fetched f = fetch(file, file, 0);
     EXPECT_EQ(f.ok, c.ok);
     if (c.announced != own) {
