@@ -8,8 +8,12 @@
 CCameraBase::CCameraBase(CDeviceInfo* record, AbstDevice* transport) : record_(record), transport_(transport) {}
 
 AbstDevice* CCameraBase::GetTransport() {
-  if (!transport_) transport_ = modelTransport(GetModelId());
-  return transport_;
+  AbstDevice* transport = transport_.load();
+  if (!transport) {
+    transport = modelTransport(GetModelId());
+    transport_.store(transport);
+  }
+  return transport;
 }
 
 int CCameraBase::Fail(DWORD error) {
