@@ -1,5 +1,6 @@
 #include "jpeg_codec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -128,10 +129,11 @@ std::vector<BYTE> standardHuffmanTable(bool dc, bool chroma) {
   info.input_components = 3;
   jpeg_set_defaults(&info);
   const JHUFF_TBL* table = dc ? info.dc_huff_tbl_ptrs[chroma ? 1 : 0] : info.ac_huff_tbl_ptrs[chroma ? 1 : 0];
-  std::vector<BYTE> stored(table->bits + 1, table->bits + 17);
   int values = 0;
   for (int i = 1; i <= 16; ++i) values += table->bits[i];
-  stored.insert(stored.end(), table->huffval, table->huffval + values);
+  std::vector<BYTE> stored(16 + static_cast<std::size_t>(values));
+  std::copy(table->bits + 1, table->bits + 17, stored.begin());
+  std::copy(table->huffval, table->huffval + values, stored.begin() + 16);
   jpeg_destroy_compress(&info);
   return stored;
 }
