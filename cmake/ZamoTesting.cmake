@@ -1,12 +1,13 @@
-# zamo_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SERIAL])
+# zamo_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SERIAL] [PREFIX <text>])
 #
 # One GoogleTest executable per component. Every test case runs in its own process (ctest -j safe)
-# and gets a private runtime folder and registry from the shared test main (winsys_testmain).
+# and gets a private runtime folder and registry from the shared test main (winsys_testmain). PREFIX is
+# put in front of every test name (so that `ctest -R <prefix>` selects a component).
 function(zamo_add_test name)
   if(NOT ZAMO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} winsys_testmain GTest::gtest GTest::gmock)
   set(env
@@ -21,11 +22,18 @@ function(zamo_add_test name)
   if(NOT labels)
     set(labels unit)
   endif()
-  set(props ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+  set(props TIMEOUT 300)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${T_PREFIX}" TEST_LIST ${name}_TESTS
+    PROPERTIES ${props})
+  # List-valued properties do not survive gtest_discover_tests' PROPERTIES (each item becomes an argument
+  # of its own): a second include file, read after the discovered tests exist, sets them whole.
+  set(list_properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_list_properties.cmake")
+  file(WRITE "${list_properties}"
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${list_properties}")
 endfunction()
 
 # zamo_add_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -1,0 +1,408 @@
+#include "registry_store.h"
+
+#include <pthread.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "registry_path.h"
+#include "winsys/clock.h"
+#include "winsys/errors.h"
+#include "winsys/registry.h"
+
+namespace winsys::reg {
+namespace {
+
+// How long a call waits for another process's write transaction before it gives up.
+constexpr int kBusyTimeoutMs = 10000;
+constexpr int kSchemaVersion = 1;
+
+// The hive rows carry the fixed ids of registry_store.h.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE keys(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  parent INTEGER REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  UNIQUE(parent, fold));
+CREATE TABLE vals(
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  key INTEGER NOT NULL REFERENCES keys(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  fold TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  UNIQUE(key, fold));
+INSERT INTO keys(id, parent, name, fold) VALUES
+  (1, NULL, 'HKEY_CLASSES_ROOT', 'HKEY_CLASSES_ROOT'),
+  (2, NULL, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER'),
+  (3, NULL, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE');
+PRAGMA user_version = 1;
+)sql";
+
+// A failed SQLite call, thrown out of the operation and turned into a Windows error at its end.
+struct SqliteFailure {
+  int code;
+};
+
+LONG windowsError(int code, Access access) {
+  switch (code & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+      return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_CANTOPEN:
+      return ERROR_CANTOPEN;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return access == Access::Write ? ERROR_CANTWRITE : ERROR_CANTREAD;
+  }
+}
+
+struct DatabaseCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+}  // namespace
+
+// One open database. Prepared statements are kept for the life of the connection.
+class Connection {
+public:
+  static std::unique_ptr<Connection> open(const std::string& path);
+
+  const std::string& path() const { return path_; }
+  pid_t pid() const { return pid_; }
+  sqlite3* db() const { return db_.get(); }
+
+  void exec(const char* sql) {
+    const int rc = sqlite3_exec(db(), sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw SqliteFailure{rc};
+  }
+  void rollback() noexcept { sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr); }
+
+  sqlite3_stmt* statement(const char* sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) return found->second.get();
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(db(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> owned(raw);
+    if (rc != SQLITE_OK) throw SqliteFailure{rc};
+    return statements_.emplace(sql, std::move(owned)).first->second.get();
+  }
+
+private:
+  Connection(std::string path, sqlite3* db) : path_(std::move(path)), pid_(getpid()), db_(db) {}
+  void setUp();
+  int schemaVersion();
+  void createSchema();
+
+  std::string path_;
+  pid_t pid_;
+  std::unique_ptr<sqlite3, DatabaseCloser> db_;
+  // Keyed by the address of the statement's text: every text is a literal of this file.
+  std::map<const char*, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> statements_;  // finalized before db_ closes
+};
+
+namespace {
+
+// One use of a prepared statement: parameters bound in order, reset when done.
+class Query {
+public:
+  Query(Connection& connection, const char* sql) : statement_(connection.statement(sql)) {}
+  ~Query() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Query& bind(std::int64_t value) { return check(sqlite3_bind_int64(statement_, ++index_, value)); }
+  Query& bind(const std::string& text) {
+    if (text.size() > INT_MAX) throw SqliteFailure{SQLITE_TOOBIG};
+    return check(sqlite3_bind_text(statement_, ++index_, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+  }
+  Query& bindBlob(const BYTE* data, DWORD size) {
+    if (size > INT_MAX) throw SqliteFailure{SQLITE_TOOBIG};
+    // A null pointer would bind NULL: an empty value is an empty blob.
+    if (size == 0) return check(sqlite3_bind_zeroblob(statement_, ++index_, 0));
+    return check(sqlite3_bind_blob(statement_, ++index_, data, static_cast<int>(size), SQLITE_TRANSIENT));
+  }
+
+  // true while there is a row.
+  bool step() {
+    const int rc = sqlite3_step(statement_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw SqliteFailure{rc};
+  }
+
+  std::int64_t integer(int column) { return sqlite3_column_int64(statement_, column); }
+  std::string text(int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string();
+  }
+  std::vector<BYTE> blob(int column) {
+    const auto* bytes = static_cast<const BYTE*>(sqlite3_column_blob(statement_, column));
+    const int size = sqlite3_column_bytes(statement_, column);
+    return bytes ? std::vector<BYTE>(bytes, bytes + size) : std::vector<BYTE>();
+  }
+
+private:
+  Query& check(int rc) {
+    if (rc != SQLITE_OK) throw SqliteFailure{rc};
+    return *this;
+  }
+
+  sqlite3_stmt* statement_;
+  int index_ = 0;
+};
+
+Value readValue(Query& query) {
+  Value value;
+  value.name = query.text(0);
+  value.type = static_cast<DWORD>(query.integer(1));
+  value.data = query.blob(2);
+  return value;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::open(const std::string& path) {
+  if (!prepareDatabaseFile(path)) throw SqliteFailure{SQLITE_CANTOPEN};
+  sqlite3* raw = nullptr;
+  // The store's mutex serialises every use of the connection.
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<Connection> connection(new Connection(path, raw));
+  if (rc != SQLITE_OK) throw SqliteFailure{rc};
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  connection->setUp();
+  return connection;
+}
+
+void Connection::setUp() {
+  // Entering WAL mode needs the file to itself for a moment; processes opening a new database at the
+  // same time can be refused without the busy handler being asked, so retry here.
+  const int attempts = kBusyTimeoutMs / 10;
+  for (int attempt = 0;; ++attempt) {
+    const int rc = sqlite3_exec(db(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) break;
+    const int primary = rc & 0xFF;
+    if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || attempt == attempts) throw SqliteFailure{rc};
+    systemClock().sleepMs(10);
+  }
+  exec("PRAGMA synchronous=NORMAL");
+  exec("PRAGMA foreign_keys=ON");
+  if (schemaVersion() == kSchemaVersion) return;
+  exec("BEGIN IMMEDIATE");
+  try {
+    createSchema();
+    exec("COMMIT");
+  } catch (...) {
+    rollback();
+    throw;
+  }
+}
+
+int Connection::schemaVersion() {
+  Query query(*this, "PRAGMA user_version");
+  return query.step() ? static_cast<int>(query.integer(0)) : 0;
+}
+
+void Connection::createSchema() {
+  const int version = schemaVersion();  // again, now that this process holds the write lock
+  if (version == kSchemaVersion) return;
+  Query tables(*this, "SELECT count(*) FROM sqlite_master");
+  const bool empty = tables.step() && tables.integer(0) == 0;
+  // Another program's database, or one of a later layout: not ours to change.
+  if (version != 0 || !empty) throw SqliteFailure{SQLITE_NOTADB};
+  exec(kSchema);
+}
+
+namespace {
+
+class Store {
+public:
+  static Store& instance();
+
+  LONG run(Access access, const std::function<LONG(Transaction&)>& body) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+      Connection& connection = current();
+      connection.exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
+      try {
+        Transaction transaction(connection);
+        const LONG result = body(transaction);
+        connection.exec(result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+        return result;
+      } catch (...) {
+        connection.rollback();
+        throw;
+      }
+    } catch (const SqliteFailure& failure) {
+      return windowsError(failure.code, access);
+    } catch (const std::bad_alloc&) {
+      return ERROR_NOT_ENOUGH_MEMORY;
+    }
+  }
+
+  void close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    connection_.reset();
+  }
+
+private:
+  Store() {
+    // No thread may be inside SQLite while the process forks: the child would inherit a connection
+    // in the middle of a transaction.
+    pthread_atfork([] { instance().mutex_.lock(); }, [] { instance().mutex_.unlock(); },
+                   [] { instance().mutex_.unlock(); });
+  }
+
+  Connection& current() {
+    const std::string path = registryPath();
+    // A connection must not be used on both sides of a fork; the child closes the one it inherited
+    // (closing affects none of the parent's locks) and opens its own.
+    if (connection_ && (connection_->pid() != getpid() || connection_->path() != path)) connection_.reset();
+    if (!connection_) connection_ = Connection::open(path);
+    return *connection_;
+  }
+
+  std::mutex mutex_;
+  std::unique_ptr<Connection> connection_;
+};
+
+std::atomic<Store*> created{nullptr};
+
+Store& Store::instance() {
+  // Never destroyed: registry calls from other static destructors still find it.
+  static Store* store = [] {
+    Store* made = new Store;
+    created.store(made);
+    return made;
+  }();
+  return *store;
+}
+
+// Closes the database when the process ends, so that the last user checkpoints the journal into it.
+struct CloseAtExit {
+  ~CloseAtExit() {
+    if (Store* store = created.load()) store->close();
+  }
+} closeAtExit;
+
+}  // namespace
+
+std::string foldName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return folded;
+}
+
+LONG runTransaction(Access access, const std::function<LONG(Transaction&)>& body) {
+  return Store::instance().run(access, body);
+}
+
+const std::string& Transaction::path() const { return connection_.path(); }
+
+bool Transaction::keyExists(KeyId key) {
+  Query query(connection_, "SELECT 1 FROM keys WHERE id = ?");
+  return query.bind(key).step();
+}
+
+std::optional<KeyId> Transaction::findSubKey(KeyId parent, const std::string& name) {
+  Query query(connection_, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+  if (!query.bind(parent).bind(foldName(name)).step()) return std::nullopt;
+  return query.integer(0);
+}
+
+KeyId Transaction::addSubKey(KeyId parent, const std::string& name) {
+  Query query(connection_, "INSERT INTO keys(parent, name, fold) VALUES(?, ?, ?)");
+  query.bind(parent).bind(name).bind(foldName(name)).step();
+  return sqlite3_last_insert_rowid(connection_.db());
+}
+
+bool Transaction::hasSubKeys(KeyId key) {
+  Query query(connection_, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+  return query.bind(key).step();
+}
+
+void Transaction::removeKey(KeyId key) {
+  Query query(connection_, "DELETE FROM keys WHERE id = ?");  // subkeys and values follow by cascade
+  query.bind(key).step();
+}
+
+void Transaction::clearKey(KeyId key) {
+  Query subKeys(connection_, "DELETE FROM keys WHERE parent = ?");
+  subKeys.bind(key).step();
+  Query values(connection_, "DELETE FROM vals WHERE key = ?");
+  values.bind(key).step();
+}
+
+std::optional<std::string> Transaction::subKeyAt(KeyId key, DWORD index) {
+  Query query(connection_, "SELECT name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+  if (!query.bind(key).bind(static_cast<std::int64_t>(index)).step()) return std::nullopt;
+  return query.text(0);
+}
+
+std::optional<Value> Transaction::findValue(KeyId key, const std::string& name) {
+  Query query(connection_, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
+  if (!query.bind(key).bind(foldName(name)).step()) return std::nullopt;
+  return readValue(query);
+}
+
+void Transaction::putValue(KeyId key, const std::string& name, DWORD type, const BYTE* data, DWORD size) {
+  Query query(connection_,
+              "INSERT INTO vals(key, name, fold, type, data) VALUES(?, ?, ?, ?, ?) "
+              "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+  query.bind(key).bind(name).bind(foldName(name)).bind(static_cast<std::int64_t>(type)).bindBlob(data, size).step();
+}
+
+bool Transaction::removeValue(KeyId key, const std::string& name) {
+  Query query(connection_, "DELETE FROM vals WHERE key = ? AND fold = ?");
+  query.bind(key).bind(foldName(name)).step();
+  return sqlite3_changes(connection_.db()) > 0;
+}
+
+std::optional<Value> Transaction::valueAt(KeyId key, DWORD index) {
+  Query query(connection_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+  if (!query.bind(key).bind(static_cast<std::int64_t>(index)).step()) return std::nullopt;
+  return readValue(query);
+}
+
+KeyInfo Transaction::info(KeyId key) {
+  KeyInfo info;
+  Query subKeys(connection_,
+                "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?");
+  if (subKeys.bind(key).step()) {
+    info.subKeys = static_cast<DWORD>(subKeys.integer(0));
+    info.maxSubKeyLength = static_cast<DWORD>(subKeys.integer(1));
+  }
+  Query values(connection_,
+               "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), coalesce(max(length(data)), 0) "
+               "FROM vals WHERE key = ?");
+  if (values.bind(key).step()) {
+    info.values = static_cast<DWORD>(values.integer(0));
+    info.maxValueNameLength = static_cast<DWORD>(values.integer(1));
+    info.maxValueLength = static_cast<DWORD>(values.integer(2));
+  }
+  return info;
+}
+
+}  // namespace winsys::reg
