@@ -10,7 +10,9 @@
 
 class CDeviceInfo : public IDeviceInfo {
 public:
-  explicit CDeviceInfo(WORD modelId = 0) : modelId_(modelId) {}
+  explicit CDeviceInfo(WORD modelId = 0, const GUID* interfaceGuid = nullptr) : modelId_(modelId) {
+    if (interfaceGuid) interfaceGuid_ = *interfaceGuid;
+  }
 
   LONG GetState() override { return state_; }
   DWORD GetLastError() override { return lastError_; }

@@ -47,6 +47,3 @@ constexpr DWORD kNoModelId = 9999;
 // "uuid", "Component" or "ModelId" are skipped. Throws std::bad_alloc when memory runs out; the caller
 // then discards the list (the controller answers DEVCTRL_E_OUT_OF_MEMORY and loads it again later).
 int LoadDeviceInfoList(CDeviceInfoList& list);
-
-// 1 when some record of the model carries exactly the model's device-interface class, else 0.
-int DeviceInfoListSupports(CDeviceInfoList& list, WORD modelId);

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "device_guids.h"
 #include "reg_operation.h"
 #include "winsys/handles.h"
 
@@ -37,12 +36,4 @@ int LoadDeviceInfoList(CDeviceInfoList& list) {
     list.Add(record.release());
   }
   return list.Count();
-}
-
-int DeviceInfoListSupports(CDeviceInfoList& list, WORD modelId) {
-  const GUID* expected = ModelInterfaceGuid(modelId);
-  for (CDeviceInfo* record = list.First(); list.IsValid(); record = list.Next()) {
-    if (record && record->GetModelId() == modelId && expected && record->GetInterfaceGuid() == *expected) return 1;
-  }
-  return 0;
 }

@@ -8,8 +8,12 @@
 CCameraBase::CCameraBase(CDeviceInfo* record, AbstDevice* transport) : record_(record), transport_(transport) {}
 
 AbstDevice* CCameraBase::GetTransport() {
-  if (!transport_) transport_ = modelTransport(GetModelId());
-  return transport_;
+  AbstDevice* transport = transport_.load();
+  if (!transport) {
+    transport = modelTransport(GetModelId());
+    transport_.store(transport);
+  }
+  return transport;
 }
 
 int CCameraBase::Fail(DWORD error) {
@@ -105,31 +109,28 @@ int CCameraBase::DriverControl(DWORD code, void* argument) {
   if (!record_->GetDevice() || devctl::codeGroup(code) != devctl::kGroupDriver || devctl::codeNumber(code) > 6) {
     return Fail(DEVERR_INVALID_ARGUMENT);
   }
-  // Every code but the reset answers into its argument.
-  if (!argument && code != DEVCTL_USB_RESET) {
-    const bool known = code == DEVCTL_GET_STATE || code == DEVCTL_GET_DRIVER_VERSION ||
-                       code == DEVCTL_GET_MODEL_NAME || code == DEVCTL_GET_VERSION;
-    if (known) return devctl::asResult(DEVERR_INVALID_ARGUMENT);
-  }
+  const int refused = devctl::asResult(DEVERR_INVALID_ARGUMENT);
   switch (code) {
     case DEVCTL_USB_RESET: {
       CUSBResetFactory factory;
       return runCommand(factory, this, nullptr);
     }
     case DEVCTL_GET_STATE: {
+      if (!argument) return refused;
       DWORD state = 0;
-      if (GetState(&state) != 0) return devctl::asResult(DEVERR_INVALID_ARGUMENT);
+      if (GetState(&state) != 0) return refused;
       record_->SetState(static_cast<LONG>(state));
       *static_cast<DWORD*>(argument) = state;
       return 0;
     }
     case DEVCTL_GET_DRIVER_VERSION:
+      if (!argument) return refused;
       *static_cast<DriverVersionData*>(argument) = libraryDriverVersion();
       return 0;
     case DEVCTL_GET_MODEL_NAME:
-      return AnswerModelName(static_cast<ModelNameData*>(argument));
+      return argument ? AnswerModelName(static_cast<ModelNameData*>(argument)) : refused;
     case DEVCTL_GET_VERSION:
-      return AnswerVersion(static_cast<FirmwareVersionData*>(argument));
+      return argument ? AnswerVersion(static_cast<FirmwareVersionData*>(argument)) : refused;
     default:
       return Fail(DEVERR_INVALID_ARGUMENT);
   }

@@ -61,7 +61,7 @@ private:
   int DriverRequest(DWORD ioctlCode, void* output, DWORD outputLength);
 
   CDeviceInfo* record_;
-  AbstDevice* transport_;
+  std::atomic<AbstDevice*> transport_;  // looked up on first use, from any thread
   std::recursive_mutex ioLock_;
   std::recursive_mutex commandLock_;
   CameraHeap heap_;

@@ -9,6 +9,7 @@
 #include "camsim/frames.h"
 #include "camsim/simulator.h"
 #include "control_codes.h"
+#include "device_controller.h"
 #include "device_d3kx.h"
 #include "driver_transport.h"
 #include "device_guids.h"
@@ -97,6 +98,65 @@ TEST_F(DriverCamera, StateZeroWhilePluggedAndAfterUnplugging) {
   state = 7;
   camera->Control(DEVCTL_GET_STATE, &state);
   EXPECT_NE(state, 1u) << "an unplugged camera never reports itself connected";
+}
+
+}  // namespace
+
+namespace {
+
+// The whole road: the simulated camera installs its driver entries and plugs in, the controller reads
+// the registry list, opens each model through its transport and takes a picture.
+TEST(ControllerOverTheDriver, OpensEveryPluggedModelFromTheRegistryList) {
+  winsys::ManualClock clock;
+  winsys::ScopedClock scopedClock(clock);
+  camsim::Simulator sim;
+  for (int model = 1; model <= 4; ++model) sim.plug(model);
+  CDeviceControl control;
+  EXPECT_EQ(control.GetInstalledCount(), 4);
+  for (WORD model = 1; model <= 4; ++model) {
+    SCOPED_TRACE(model);
+    EXPECT_EQ(control.IsSupported(model), 1);
+    ASSERT_EQ(control.Open(model), 0);
+    IZamoDevice* camera = control.FindDevice(model);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetDeviceInfo()->GetState(), 1);
+    int size = 0;
+    DWORD token = 0;
+    if (model == 2) {
+      JpegPictureDataEx data{0, 0, 1};
+      size = camera->Control(DEVCTL_M_GET_PICTURE, &data);
+      token = data.data;
+      EXPECT_EQ(camera->Control(DEVCTL_M_RELEASE_PICTURE, &data), 0);
+    } else {
+      JpegPictureData data{0, 0};
+      size = camera->Control(DEVCTL_L_GET_PICTURE, &data);
+      token = data.data;
+      EXPECT_EQ(camera->Control(DEVCTL_L_RELEASE_PICTURE, &data), 0);
+    }
+    EXPECT_GT(size, 575);
+    EXPECT_NE(token, 0u);
+  }
+  EXPECT_EQ(control.CheckAll(), 4);
+}
+
+TEST(ControllerOverTheDriver, ACameraPluggedInAgainOpensAgain) {
+  winsys::ManualClock clock;
+  winsys::ScopedClock scopedClock(clock);
+  camsim::Simulator sim;
+  camsim::SimCamera& one = sim.plug(1);
+  camsim::SimCamera& two = sim.plug(2);
+  CDeviceControl control;
+  ASSERT_EQ(control.Open(1), 0);
+  ASSERT_EQ(control.Open(2), 0);
+  one.unplug();
+  two.unplug();
+  EXPECT_EQ(control.CheckAll(), 0) << "unplugged cameras report state 0 and are dropped";
+  EXPECT_EQ(control.Open(1), DEVCTRL_E_NOT_FOUND);
+  one.plug();
+  two.plug();
+  EXPECT_EQ(control.Open(1), 0);
+  EXPECT_EQ(control.Open(2), 0);
+  EXPECT_EQ(control.GetInstalledCount(), 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device_controller.h"
 #include "device_guids.h"
 #include "device_info_list.h"
 #include "reg_operation.h"
@@ -65,6 +66,8 @@ TEST_P(RegistryList, LoadsTheRecordsItShould) {
   CDeviceInfoList list;
   EXPECT_EQ(LoadDeviceInfoList(list), static_cast<int>(c.records.size()));
   ASSERT_EQ(list.Count(), c.records.size());
+  CDeviceControl control;  // loads the same list from the registry
+  EXPECT_EQ(control.GetInstalledCount(), static_cast<int>(c.records.size()));
   std::size_t i = 0;
   for (CDeviceInfo* record = list.First(); list.IsValid(); record = list.Next(), ++i) {
     SCOPED_TRACE(i);
@@ -76,7 +79,7 @@ TEST_P(RegistryList, LoadsTheRecordsItShould) {
   }
   for (WORD model = 0; model <= 5; ++model) {
     const bool expected = std::find(c.supported.begin(), c.supported.end(), model) != c.supported.end();
-    EXPECT_EQ(DeviceInfoListSupports(list, model), expected ? 1 : 0) << "model " << model;
+    EXPECT_EQ(control.IsSupported(model), expected ? 1 : 0) << "model " << model;
   }
 }
 

@@ -59,8 +59,8 @@ void FakeTransport::queueReply(DWORD channel, DWORD value, DWORD parameter3, DWO
 }
 
 void FakeTransport::queueChunk(DWORD channel, const Bytes& payload) {
-  Bytes chunk(8, 0xCC);
-  chunk.insert(chunk.end(), payload.begin(), payload.end());
+  Bytes chunk(8 + payload.size(), 0xCC);
+  std::copy(payload.begin(), payload.end(), chunk.begin() + 8);
   reads[channel].push_back(std::move(chunk));
 }
 

@@ -1,5 +1,6 @@
 #include "jpeg_codec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +33,18 @@ void addQuant(jpeg_compress_struct* info, int slot, const BYTE* stored) {
 
 RgbImage testImage(int width, int height, int seed) {
   RgbImage image{width, height, std::vector<BYTE>(static_cast<std::size_t>(width) * height * 3)};
+  unsigned noise = static_cast<unsigned>(seed);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       BYTE* p = &image.pixels[(static_cast<std::size_t>(y) * width + x) * 3];
       p[0] = static_cast<BYTE>(x * 255 / width);
       p[1] = static_cast<BYTE>(y * 255 / height);
       p[2] = static_cast<BYTE>(((x / 64 + y / 64 + seed) % 2) * 200);
+      // Fine noise in one corner, so that every coefficient of every table takes part.
+      if (x < 256 && y < 128) {
+        noise = noise * 1103515245u + 12345u;
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>(noise >> (8 * c + 8));
+      }
     }
   }
   return image;
@@ -128,10 +135,11 @@ std::vector<BYTE> standardHuffmanTable(bool dc, bool chroma) {
   info.input_components = 3;
   jpeg_set_defaults(&info);
   const JHUFF_TBL* table = dc ? info.dc_huff_tbl_ptrs[chroma ? 1 : 0] : info.ac_huff_tbl_ptrs[chroma ? 1 : 0];
-  std::vector<BYTE> stored(table->bits + 1, table->bits + 17);
   int values = 0;
   for (int i = 1; i <= 16; ++i) values += table->bits[i];
-  stored.insert(stored.end(), table->huffval, table->huffval + values);
+  std::vector<BYTE> stored(16 + static_cast<std::size_t>(values));
+  std::copy(table->bits + 1, table->bits + 17, stored.begin());
+  std::copy(table->huffval, table->huffval + values, stored.begin() + 16);
   jpeg_destroy_compress(&info);
   return stored;
 }

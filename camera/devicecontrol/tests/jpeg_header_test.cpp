@@ -1,6 +1,8 @@
 // The JPEG header that models 1, 3 and 4 put in front of the camera's picture data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "jpeg_codec.h"
 #include "jpeg_header.h"
 
@@ -46,8 +48,9 @@ TEST(JpegHeaderTemplate, CompletesTheCamerasScanDataToTheSamePicture) {
       encodeLikeTheCamera(testImage(1024, 768, 1), JpegHeaderTemplate.data() + 7, JpegHeaderTemplate.data() + 72);
   const std::size_t scan = scanOffset(ownFile);
   ASSERT_GT(scan, 0u);
-  std::vector<BYTE> withTemplate(JpegHeaderTemplate.begin(), JpegHeaderTemplate.end());
-  withTemplate.insert(withTemplate.end(), ownFile.begin() + static_cast<long>(scan), ownFile.end());
+  std::vector<BYTE> withTemplate(JpegHeaderTemplate.size() + ownFile.size() - scan);
+  std::copy(JpegHeaderTemplate.begin(), JpegHeaderTemplate.end(), withTemplate.begin());
+  std::copy(ownFile.begin() + static_cast<long>(scan), ownFile.end(), withTemplate.begin() + 575);
 
   RgbImage expected;
   RgbImage actual;

@@ -1,5 +1,6 @@
 // Picture transfers: assembly from chunks, the header of models 1, 3 and 4, model 4's frame size,
 // model 2's whole files, refused transfers and the release by token.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -20,8 +21,9 @@ Bytes pictureOf(const JpegPictureData& data) {
 }
 
 Bytes headerPlus(const Bytes& payload) {
-  Bytes expected(JpegHeaderTemplate.begin(), JpegHeaderTemplate.end());
-  expected.insert(expected.end(), payload.begin(), payload.end());
+  Bytes expected(JpegHeaderTemplate.size() + payload.size());
+  std::copy(JpegHeaderTemplate.begin(), JpegHeaderTemplate.end(), expected.begin());
+  std::copy(payload.begin(), payload.end(), expected.begin() + JpegHeaderTemplate.size());
   return expected;
 }
 
