@@ -14,6 +14,7 @@
 #include "camdriver/interface_classes.h"
 #include "camdriver/setupapi.h"
 #include "camsim/control_server.h"
+#include "io_helpers.h"
 #include "test_env.h"
 #include "winsys/registry.h"
 
@@ -26,6 +27,23 @@ std::string readLine(int fd) {
   char c;
   while (read(fd, &c, 1) == 1 && c != '\n') line += c;
   return line;
+}
+
+// The device path of the first present interface of a class, or "".
+std::string firstDevicePath(const GUID& interfaceClass) {
+  HDEVINFO set = SetupDiGetClassDevsA(&interfaceClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+  if (set == INVALID_HANDLE_VALUE) return "";
+  SP_DEVICE_INTERFACE_DATA data{};
+  data.cbSize = sizeof data;
+  std::string path;
+  std::vector<char> buffer(1024);
+  auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(buffer.data());
+  detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
+  if (SetupDiEnumDeviceInterfaces(set, nullptr, &interfaceClass, 0, &data) &&
+      SetupDiGetDeviceInterfaceDetailA(set, &data, detail, static_cast<DWORD>(buffer.size()), nullptr, nullptr))
+    path = detail->DevicePath;
+  SetupDiDestroyDeviceInfoList(set);
+  return path;
 }
 
 int presentCount(const GUID& interfaceClass) {
@@ -106,6 +124,17 @@ TEST(CamsimDaemon, PlugsEveryModelListsThemInTheRegistryAndStops) {
     EXPECT_TRUE(listed);
   }
 
+  // A command across processes: the daemon's camera answers and logs it.
+  HANDLE file = iotest::open(firstDevicePath(camdriver::kInterfaceClassD3k) + "\\LumaquilXRO");
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  auto request = iotest::packet(0xE0, 1);
+  EXPECT_TRUE(iotest::run(file, iotest::Op::Write, request.data(), 32, 5000).ok);
+  std::vector<unsigned char> reply(32);
+  EXPECT_EQ(iotest::run(file, iotest::Op::Read, reply.data(), 32, 5000).bytes, 32u);
+  CloseHandle(file);
+  EXPECT_NE(camsim::ControlServer::send(control, "state 1").find(" zoom=1 "), std::string::npos);
+  EXPECT_EQ(camsim::ControlServer::send(control, "log 1 LumaquilXRO").compare(0, 4, "ok 1"), 0);
+
   const std::string listing = camsim::ControlServer::send(control, "list");
   EXPECT_EQ(listing.compare(0, 3, "ok\n"), 0) << listing;
   EXPECT_EQ(camsim::ControlServer::send(control, "unplug 2"), "ok");
@@ -114,7 +143,6 @@ TEST(CamsimDaemon, PlugsEveryModelListsThemInTheRegistryAndStops) {
   EXPECT_EQ(presentCount(camdriver::kInterfaceClassD3kx), 1);
   EXPECT_EQ(camsim::ControlServer::send(control, "fault 1 delay cmd=0xE0 ms=10"), "ok");
   EXPECT_EQ(camsim::ControlServer::send(control, "fault 1 explode").compare(0, 6, "error:"), 0);
-  EXPECT_EQ(camsim::ControlServer::send(control, "log 1"), "ok 0");
   EXPECT_EQ(camsim::ControlServer::send(control, "plug 9").compare(0, 6, "error:"), 0);
 
   EXPECT_EQ(camsim::ControlServer::send(control, "stop"), "ok");
