@@ -31,6 +31,10 @@ struct FrameCase {
   int width, height;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* out) {
+  *out << "model " << c.model << " resolution " << c.resolution;
+}
+
 class FramesThroughTheDriver : public DriverCamera, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(FramesThroughTheDriver, DecodeAndCarryTheCameraCounter) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +60,23 @@ struct ListCase {
   std::vector<WORD> supported;    // models 1 to 4 that IsSupported answers 1 for
 };
 
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
+
+// The case's name as a test name: words joined, other characters dropped.
+std::string testName(const ::testing::TestParamInfo<ListCase>& info) {
+  std::string name;
+  bool upper = true;
+  for (const char* p = info.param.name; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) {
+      name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
+
 class RegistryList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(RegistryList, LoadsTheRecordsItShould) {
@@ -98,12 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         ListCase{"ModelId keeps its low 16 bits", {{"a", kD3k, "c", 65537}}, {{1, true}}, {1}},
         ListCase{"a model without a camera class is counted", {{"a", kD3k, "c", 7}}, {{7, true}}, {}},
-        ListCase{"the GUID of another model is not support", {{"a", kD3kx, "c", 1}}, {{1, true}}, {}},
+        ListCase{"the GUID of another model is no support", {{"a", kD3kx, "c", 1}}, {{1, true}}, {}},
         ListCase{"two subkeys of one model, in name order",
                  {{"z", kV40q, "c", 4}, {"m", kV40q.substr(1), "c", 4}},
                  {{4, false}, {4, true}},
                  {4}}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return "case" + std::to_string(info.index); });
+    testName);
 
 TEST(RegOperation, AnswersDefaultsForWhatIsNotThere) {
   writeSubkey({"cam", kD3k, "c", 3});

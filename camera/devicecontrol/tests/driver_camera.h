@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "camsim/simulator.h"
 #include "control_codes.h"
@@ -18,6 +19,8 @@ struct PictureFault {
   std::int64_t sizeDelta;
   DWORD result;
 };
+inline void PrintTo(const PictureFault& fault, std::ostream* out) { *out << fault.name; }
+
 
 // A camera of a model on the simulated camera, opened through its own transport.
 class DriverCamera : public ::testing::Test {
