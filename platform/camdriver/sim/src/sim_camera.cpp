@@ -271,17 +271,17 @@ void SimCamera::sendReply(PlugSession& session, Connection& to, std::uint32_t co
 }
 
 Bytes SimCamera::takePicture(std::uint32_t argument, int* width, int* height) {
+  *width = config_.width;
+  *height = config_.height;
+  if (config_.model == 2) {
+    if (argument > 3) return Bytes();  // no such resolution: no picture
+    *width = kD3kxResolutions[argument].width;
+    *height = kD3kxResolutions[argument].height;
+  }
   std::uint32_t counter;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     counter = ++state_.frames;
-  }
-  *width = config_.width;
-  *height = config_.height;
-  if (config_.model == 2) {
-    if (argument > 3) return Bytes();
-    *width = kD3kxResolutions[argument].width;
-    *height = kD3kxResolutions[argument].height;
   }
   if (config_.repeatPicture) {
     std::lock_guard<std::mutex> lock(mutex_);
