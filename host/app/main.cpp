@@ -1,0 +1,79 @@
+// The whiteboard host: loads the installed plug-ins and runs the board, by hand or by script.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QMessageBox>
+#include <cstdio>
+#include <memory>
+
+#include "mainwindow.h"
+#include "resources.h"
+#include "scriptrunner.h"
+#include "velliqor/core.h"
+#include "velliqor/log.h"
+#include "velliqor/offscreen.h"
+#include "velliqor/pluginmanager.h"
+
+namespace {
+int runHost(QApplication& app, const QCommandLineParser& options) {
+  if (options.isSet("log-level")) CLogSystem::setLevel(options.value("log-level"));
+  if (options.isSet("plugin-dir")) CPluginManagerEx::setInstalledPluginsHome(options.value("plugin-dir"));
+  QStringList script;
+  if (options.isSet("script")) {
+    QString text = options.value("script");
+    if (text.startsWith('@')) {
+      QFile file(text.mid(1));
+      if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "Cannot read the script %s\n", qPrintable(file.fileName()));
+        return 2;
+      }
+      text = QString::fromUtf8(file.readAll());
+    }
+    script = CScriptRunner::parse(text);
+  }
+
+  CVelliqorCore core;
+  CPluginManagerEx plugins;
+  int result = 0;
+  {
+    CMainWindow window(core, plugins);
+    plugins.loadAll();
+    if (!plugins.errors().isEmpty() && script.isEmpty()) {
+      QMessageBox::warning(&window, QStringLiteral("Dravelin Software"), plugins.errors().join("\n"));
+    }
+    plugins.setUpAll();
+    core.announceLanguage();
+    window.show();
+    std::unique_ptr<CScriptRunner> runner;
+    if (!script.isEmpty()) {
+      runner = std::make_unique<CScriptRunner>(script, core, plugins, window);
+      runner->start();
+    }
+    result = app.exec();
+    // Pages go first, while every plug-in is still set up: they may send their last requests.
+    core.shutDownDocuments();
+    plugins.tearDownAll();
+  }
+  return result;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Build step: write the host's resource pictures and stop.
+  if (argc == 3 && QByteArray(argv[1]) == "--make-resources") return writeHostResources(argv[2]) ? 0 : 1;
+
+  int result = 0;
+  {
+    QApplication app(argc, argv);
+    QCommandLineParser options;
+    options.setApplicationDescription("Whiteboard host");
+    options.addHelpOption();
+    options.addOption({"script", "Commands separated by ';' (or @file) to run instead of waiting for a person.", "commands"});
+    options.addOption({"plugin-dir", "Folder of the installed plug-ins.", "folder"});
+    options.addOption({"log-level", "TRACE, DEBUG, INFO, WARN or ERROR.", "level"});
+    options.process(app);
+    result = runHost(app, options);
+    releaseOffscreenScreens();
+  }
+  return result;
+}

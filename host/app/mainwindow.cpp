@@ -1,0 +1,186 @@
+#include "mainwindow.h"
+
+#include <QActionGroup>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <exception>
+
+#include "velliqor/action.h"
+#include "velliqor/controlsignalsource.h"
+#include "velliqor/core.h"
+#include "velliqor/document.h"
+#include "velliqor/externaldevice.h"
+#include "velliqor/gui.h"
+#include "velliqor/log.h"
+#include "velliqor/messagebox.h"
+#include "velliqor/paper.h"
+#include "velliqor/plugin.h"
+#include "velliqor/pluginmanager.h"
+#include "velliqor/tools.h"
+#include "velliqor/topic.h"
+#include "velliqor/view.h"
+#include "velliqor/workspace.h"
+
+namespace {
+// Menu titles in the two user-interface languages.
+QString title(const QString& id, bool japanese) {
+  static const QMap<QString, QPair<QString, QString>> titles = {
+      {"menu.edit", {"Edit", QString::fromUtf8("編集")}},
+      {"menu.insert", {"Insert", QString::fromUtf8("挿入")}},
+      {"menu.tool", {"Tools", QString::fromUtf8("ツール")}},
+      {"menu.accessories", {"Accessories", QString::fromUtf8("アクセサリ")}},
+      {"menu.view", {"View", QString::fromUtf8("表示")}},
+      {"menu.settings", {"Settings", QString::fromUtf8("設定")}},
+      {"menu.language", {"Language", QString::fromUtf8("言語")}},
+      {"menu.about", {"Plug-ins", QString::fromUtf8("プラグイン")}},
+      {"strip.devices", {"External devices", QString::fromUtf8("外部機器")}},
+      {"strip.tools", {"Board tools", QString::fromUtf8("ボードツール")}},
+      {"dock.topics", {"Topics", QString::fromUtf8("トピック")}},
+  };
+  const auto pair = titles.value(id, {id, id});
+  return japanese ? pair.second : pair.first;
+}
+}  // namespace
+
+CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_(core), plugins_(plugins) {
+  setWindowTitle(QStringLiteral("Dravelin Software"));
+  resize(1024, 768);
+  core_.guiManager()->setMainWindow(this);
+  setCentralWidget(core_.view());
+
+  tools_ = addToolBar(QString());
+  auto* toolGroup = new QActionGroup(this);
+  for (const QString& name : core_.toolManager()->toolNames()) {
+    QAction* choose = tools_->addAction(name);
+    choose->setCheckable(true);
+    choose->setChecked(core_.toolManager()->getActiveTool()->getName() == name);
+    toolGroup->addAction(choose);
+    connect(choose, &QAction::triggered, this, [this, name] { core_.toolManager()->setActiveTool(name); });
+    connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, choose,
+            [this, choose, name] { choose->setChecked(core_.toolManager()->getActiveTool()->getName() == name); });
+  }
+  devices_ = new QToolBar(this);
+  addToolBar(Qt::BottomToolBarArea, devices_);
+
+  topics_ = new QListWidget;
+  auto* dock = new QDockWidget(this);
+  dock->setObjectName("topics");
+  dock->setWidget(topics_);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);
+  connect(topics_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { selectTopicRow(topics_->row(item)); });
+
+  buildMenus();
+  connect(&core_, &CVelliqorCore::menuChanged, this, &CMainWindow::rebuildMenu);
+  connect(&core_, &CVelliqorCore::externalDevicesChanged, this, &CMainWindow::rebuildDevices);
+  connect(core_.workspace(), &CWorkspace::currentPageChanged, this, &CMainWindow::rebuildTopics);
+  connect(core_.workspace()->getCurrentDocument(), &CDocument::topicsChanged, this, &CMainWindow::rebuildTopics);
+  connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, this, &CMainWindow::retitle);
+  rebuildTopics();
+  retitle();
+}
+
+CMainWindow::~CMainWindow() {
+  if (core_.guiManager()->getMainWindow() == this) core_.guiManager()->setMainWindow(nullptr);
+}
+
+void CMainWindow::buildMenus() {
+  editMenu_ = menuBar()->addMenu(QString());
+  QUndoStack* stack = core_.workspace()->getCurrentDocument()->undoStack();
+  QAction* undo = stack->createUndoAction(this);
+  undo->setShortcut(QKeySequence::Undo);
+  QAction* redo = stack->createRedoAction(this);
+  redo->setShortcut(QKeySequence::Redo);
+  editMenu_->addAction(undo);
+  editMenu_->addAction(redo);
+  for (const QString& id : core_.menuIds()) {
+    QMenu* menu = menuBar()->addMenu(QString());
+    menus_.insert(id, menu);
+    // Plug-in actions decide themselves whether they are offered right now.
+    connect(menu, &QMenu::aboutToShow, this, [this, id] {
+      for (const QString& name : core_.actionsUnder(id)) {
+        if (CAction* action = core_.actionManager()->getAction(name)) action->slotUpdate();
+      }
+    });
+    rebuildMenu(id);
+  }
+  languageMenu_ = menus_.value("menu.settings")->addMenu(QString());
+  for (const auto& language : {qMakePair(QStringLiteral("en"), QStringLiteral("English")),
+                               qMakePair(QStringLiteral("ja"), QString::fromUtf8("日本語"))}) {
+    languageMenu_->addAction(language.second, this, [this, language] { core_.setLanguage(language.first); });
+  }
+  // The plug-ins' own pages: About, settings and help, as each offers them.
+  aboutMenu_ = menuBar()->addMenu(QString());
+  connect(aboutMenu_, &QMenu::aboutToShow, this, [this] {
+    aboutMenu_->clear();
+    for (const auto& loaded : plugins_.plugins()) {
+      IPlugin* plugin = loaded.plugin;
+      QMenu* entry = aboutMenu_->addMenu(plugin->getPluginIcon(), plugin->getPluginName());
+      if (plugin->hasAbout()) entry->addAction(QStringLiteral("About"), this, [this, plugin] { plugin->showAbout(this); });
+      if (plugin->hasSettingsUi()) {
+        entry->addAction(QStringLiteral("Settings"), this, [this, plugin] { plugin->showSettingsUi(this); });
+      }
+      if (plugin->hasHelp()) entry->addAction(QStringLiteral("Help"), this, [this, plugin] { plugin->showHelp(this); });
+      entry->setEnabled(!entry->actions().isEmpty());
+    }
+  });
+}
+
+void CMainWindow::rebuildMenu(const QString& menuId) {
+  QMenu* menu = menus_.value(menuId);
+  if (!menu) return;
+  for (QAction* action : menu->actions()) {
+    if (qobject_cast<CAction*>(action)) menu->removeAction(action);
+  }
+  QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+  for (const QString& name : core_.actionsUnder(menuId)) {
+    if (CAction* action = core_.actionManager()->getAction(name)) menu->insertAction(first, action);
+  }
+}
+
+void CMainWindow::rebuildDevices() {
+  devices_->clear();
+  for (IExternalDeviceProvider* provider : core_.externalDevices()) {
+    if (!provider->isAvailable()) continue;
+    const QString actionName = provider->getActionName();
+    QAction* entry = devices_->addAction(QIcon(provider->getIcon()), actionName);
+    connect(entry, &QAction::triggered, this, [this, actionName] { core_.actionManager()->triggerAction(actionName); });
+  }
+}
+
+void CMainWindow::rebuildTopics() {
+  CDocument* document = core_.workspace()->getCurrentDocument();
+  topics_->clear();
+  if (!document) return;
+  for (int i = 0; i < document->getTopicCount(); ++i) {
+    CTopic* topic = document->getTopicAt(i);
+    auto* item = new QListWidgetItem(topic->getIcon(), topic->getName(), topics_);
+    if (topic == core_.workspace()->getCurrentTopic()) topics_->setCurrentItem(item);
+  }
+}
+
+void CMainWindow::selectTopicRow(int row) {
+  CTopic* topic = core_.workspace()->getCurrentDocument()->getTopicAt(row);
+  if (!topic) return;
+  try {
+    core_.workspace()->setCurrentTopicAndPage(topic, -1, -1, true);
+  } catch (const std::exception& e) {
+    CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1: %2").arg(topic->getName(), e.what()));
+  } catch (...) {
+    CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1").arg(topic->getName()));
+  }
+}
+
+void CMainWindow::retitle() {
+  const bool japanese = CVelliqorCore::currentLocaleSetting() == QLatin1String("ja");
+  editMenu_->setTitle(title("menu.edit", japanese));
+  for (auto it = menus_.cbegin(); it != menus_.cend(); ++it) it.value()->setTitle(title(it.key(), japanese));
+  languageMenu_->setTitle(title("menu.language", japanese));
+  aboutMenu_->setTitle(title("menu.about", japanese));
+  tools_->setWindowTitle(title("strip.tools", japanese));
+  devices_->setWindowTitle(title("strip.devices", japanese));
+  if (auto* dock = findChild<QDockWidget*>("topics")) dock->setWindowTitle(title("dock.topics", japanese));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The whiteboard's main window: menus with the registered actions, tools, undo and redo, the
+// language switch, the strip of external devices, the list of topics and the board view.
+#include <QMainWindow>
+#include <QMap>
+
+class CPluginManagerEx;
+class CVelliqorCore;
+class QListWidget;
+class QMenu;
+class QToolBar;
+
+class CMainWindow : public QMainWindow {
+  Q_OBJECT
+public:
+  CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins);
+  ~CMainWindow() override;
+
+  QMenu* menuFor(const QString& menuId) const { return menus_.value(menuId); }
+
+private:
+  void buildMenus();
+  void rebuildMenu(const QString& menuId);
+  void rebuildDevices();
+  void rebuildTopics();
+  void retitle();
+  void selectTopicRow(int row);
+
+  CVelliqorCore& core_;
+  CPluginManagerEx& plugins_;
+  QMap<QString, QMenu*> menus_;
+  QMenu* editMenu_ = nullptr;
+  QMenu* languageMenu_ = nullptr;
+  QMenu* aboutMenu_ = nullptr;
+  QToolBar* tools_ = nullptr;
+  QToolBar* devices_ = nullptr;
+  QListWidget* topics_ = nullptr;
+};

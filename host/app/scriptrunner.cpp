@@ -1,0 +1,93 @@
+#include "scriptrunner.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+#include "mainwindow.h"
+#include "velliqor/action.h"
+#include "velliqor/core.h"
+#include "velliqor/document.h"
+#include "velliqor/plugin.h"
+#include "velliqor/pluginmanager.h"
+#include "velliqor/tools.h"
+#include "velliqor/workspace.h"
+
+CScriptRunner::CScriptRunner(const QStringList& commands, CVelliqorCore& core, CPluginManagerEx& plugins,
+                             CMainWindow& window)
+    : commands_(commands), core_(core), plugins_(plugins), window_(window) {}
+
+QStringList CScriptRunner::parse(const QString& text) {
+  QStringList commands;
+  for (QString command : text.split(QRegularExpression("[;\\n]"))) {
+    command = command.trimmed();
+    if (!command.isEmpty()) commands.append(command);
+  }
+  return commands;
+}
+
+void CScriptRunner::start() { QTimer::singleShot(0, this, &CScriptRunner::runNext); }
+
+void CScriptRunner::runNext() {
+  if (commands_.isEmpty()) return;
+  const QString command = commands_.takeFirst();
+  // The next command is due before this one runs: a command that opens a modal dialog waits in
+  // the dialog's own event loop, where the next command can answer it.
+  if (command != QLatin1String("quit") && !commands_.isEmpty()) {
+    const int delay = command.startsWith(QLatin1String("wait ")) ? qMax(0, command.section(' ', 1).toInt()) : 0;
+    QTimer::singleShot(delay, this, &CScriptRunner::runNext);
+  }
+  bool ok = false;
+  try {
+    ok = run(command);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "script: %s: %s\n", qPrintable(command), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "script: %s: failed\n", qPrintable(command));
+  }
+  if (!ok) ++failures_;
+  std::printf("%s %s\n", ok ? "ok" : "FAILED", qPrintable(command));
+  std::fflush(stdout);
+  if (command == QLatin1String("quit")) QApplication::exit(failures_ == 0 ? 0 : 1);
+}
+
+bool CScriptRunner::run(const QString& command) {
+  const QString verb = command.section(' ', 0, 0);
+  const QString argument = command.section(' ', 1).trimmed();
+  if (verb == QLatin1String("trigger")) return core_.actionManager()->triggerAction(argument);
+  if (verb == QLatin1String("select-topic")) {
+    bool number = false;
+    const int index = argument.toInt(&number);
+    CTopic* topic = number ? core_.workspace()->getCurrentDocument()->getTopicAt(index) : nullptr;
+    if (!topic) return false;
+    core_.workspace()->setCurrentTopicAndPage(topic, -1, -1, true);
+    return true;
+  }
+  if (verb == QLatin1String("tool")) return core_.toolManager()->setActiveTool(argument);
+  if (verb == QLatin1String("language")) {
+    if (argument != QLatin1String("en") && argument != QLatin1String("ja")) return false;
+    core_.setLanguage(argument);
+    return true;
+  }
+  if (verb == QLatin1String("screenshot")) return !argument.isEmpty() && window_.grab().save(argument);
+  if (verb == QLatin1String("uninstall")) return plugins_.uninstall(argument);
+  if (verb == QLatin1String("about") || verb == QLatin1String("settings")) {
+    IPlugin* plugin = plugins_.findPlugin(argument);
+    if (!plugin) return false;
+    if (verb == QLatin1String("about")) return plugin->hasAbout() && plugin->showAbout(&window_);
+    return plugin->hasSettingsUi() && (plugin->showSettingsUi(&window_), true);
+  }
+  if (verb == QLatin1String("dialog")) {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return false;
+    if (argument == QLatin1String("accept")) dialog->accept();
+    else if (argument == QLatin1String("reject")) dialog->reject();
+    else return false;
+    return true;
+  }
+  if (verb == QLatin1String("wait")) return argument.toInt() >= 0;
+  return verb == QLatin1String("quit");
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Drives the host without a person: one command after another, each once the event loop is idle
+// (also the event loop of a modal dialog that an earlier command opened).
+//   trigger <action>       run an action as its menu entry does
+//   select-topic <index>   make a topic of the document current
+//   tool <name>            choose a board tool
+//   language <en|ja>       switch the user-interface language
+//   screenshot <file>      save a picture of the main window
+//   uninstall <plug-in id> remove a plug-in (onUninstallation, tearDown)
+//   about <plug-in id>     open the plug-in's About dialog
+//   settings <plug-in id>  open the plug-in's settings dialog
+//   dialog accept|reject   answer the modal dialog that is open
+//   wait <ms>              let the host run that long before the next command
+//   quit                   end the host; exit code 0 when every command succeeded, else 1
+#include <QObject>
+#include <QStringList>
+
+class CMainWindow;
+class CPluginManagerEx;
+class CVelliqorCore;
+
+class CScriptRunner : public QObject {
+  Q_OBJECT
+public:
+  CScriptRunner(const QStringList& commands, CVelliqorCore& core, CPluginManagerEx& plugins, CMainWindow& window);
+  void start();
+  // Splits a script text: commands separated by ';' or line ends; empty ones are dropped.
+  static QStringList parse(const QString& text);
+
+private:
+  void runNext();
+  bool run(const QString& command);
+
+  QStringList commands_;
+  CVelliqorCore& core_;
+  CPluginManagerEx& plugins_;
+  CMainWindow& window_;
+  int failures_ = 0;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Undoable commands of the host and the batch that groups them.
+#include <QString>
+#include <QVariant>
+#include <boost/shared_ptr.hpp>
+
+class CComponent;
+class CDocument;
+class QUndoCommand;
+
+namespace velliqor {
+
+// Runs the command now. Inside a batch it joins the batch; otherwise it becomes an undo step of
+// the document on its own.
+void issueCommand(CDocument* document, QUndoCommand* command);
+
+QUndoCommand* makeInsertCommand(CDocument* document, const boost::shared_ptr<CComponent>& component, qint64 paperId,
+                                int index);
+QUndoCommand* makeRemoveCommand(CDocument* document, qint64 componentId);
+QUndoCommand* makeUpdatePropertyCommand(CDocument* document, qint64 componentId, const QString& name,
+                                        const QVariant& value);
+
+void beginBatch();
+// Ends a batch level; the outermost one keeps its commands as one step or rolls them back.
+void endBatch(bool discard);
+
+}  // namespace velliqor

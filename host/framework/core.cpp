@@ -1,0 +1,174 @@
+#include "velliqor/core.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QSettings>
+
+#include "velliqor/action.h"
+#include "velliqor/component.h"
+#include "velliqor/controlsignalsource.h"
+#include "velliqor/document.h"
+#include "velliqor/gui.h"
+#include "velliqor/journal.h"
+#include "velliqor/languagemanager.h"
+#include "velliqor/privilegemanager.h"
+#include "velliqor/recognizer.h"
+#include "velliqor/sceneaccessorymanager.h"
+#include "velliqor/selectionmanager.h"
+#include "velliqor/tools.h"
+#include "velliqor/topic.h"
+#include "velliqor/velliqor.h"
+#include "velliqor/view.h"
+#include "velliqor/workspace.h"
+
+namespace {
+CVelliqorCore*& current() {
+  static CVelliqorCore* value = nullptr;
+  return value;
+}
+
+const char kOrganization[] = "ZaviravOror";
+const char kApplication[] = "Dravelin Software";
+
+// Shows the desktop through the board.
+class DesktopAction : public CAction {
+public:
+  DesktopAction() : CAction(QStringLiteral("topic.desktop"), QIcon(), nullptr) {}
+  QString getLabelText() const override { return QStringLiteral("Desktop"); }
+  void exec(bool) override {
+    CVelliqorView* view = CVelliqor::getView();
+    view->setLiveDesktopMode(true, false);
+    view->showLiveDesktop();
+  }
+};
+
+// Board calibration needs a touch board; without one there is nothing to adjust.
+class CalibrateAction : public CAction {
+public:
+  CalibrateAction() : CAction(QStringLiteral("settings.calibrate"), QIcon(), nullptr) {}
+  QString getLabelText() const override { return QStringLiteral("Calibrate"); }
+};
+}  // namespace
+
+// The view is a widget that the main window may adopt; whichever side goes first, it goes once.
+struct CVelliqorCore::ViewHolder {
+  QPointer<CVelliqorView> view;
+  ~ViewHolder() { delete view.data(); }
+};
+
+CVelliqorCore::CVelliqorCore(const CHostOptions& options)
+    : accessoriesEnabled_(options.withSceneAccessories) {
+  if (current()) qFatal("Only one host may run in a process");
+  current() = this;
+  QCoreApplication::setOrganizationName(kOrganization);
+  QCoreApplication::setApplicationName(kApplication);
+  resourceFolder_ = options.resourceFolder;
+  if (resourceFolder_.isEmpty()) resourceFolder_ = QString::fromLocal8Bit(qgetenv("VELLIQOR_RESOURCE_DIR"));
+  if (resourceFolder_.isEmpty()) {
+    resourceFolder_ = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/velliqor");
+  }
+  CComponent::registerBuiltinPrototypes();
+  gui_ = std::make_unique<CGUIManager>();
+  monitors_ = std::make_unique<CMultiMonitor>();
+  privileges_ = std::make_unique<CPrivilegeManager>();
+  selection_ = std::make_unique<CSelectionManager>();
+  recognizers_ = std::make_unique<CRecognizerManager>();
+  recognizers_->registerRecognizer(makeHostRecognizer());
+  imeRecognizers_ = std::make_unique<CImeRecognizerManager>();
+  imeRecognizers_->registerRecognizer(makeHostImeRecognizer());
+  tools_ = std::make_unique<CToolManager>();
+  actions_ = std::make_unique<CActionManager>();
+  view_ = std::make_unique<ViewHolder>();
+  view_->view = new CVelliqorView;
+  accessories_ = std::make_unique<CSceneAccessoryManager>(view_->view->scene());
+  workspace_ = std::make_unique<CWorkspace>(options.withWhiteboardTopic);
+  for (const char* menu : {"menu.insert", "menu.tool", "menu.accessories", "menu.view", "menu.settings"}) {
+    declareMenu(QString::fromLatin1(menu));
+  }
+  registerBuiltinActions();
+  if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+  CDocument* document = workspace_->getCurrentDocument();
+  if (CTopic* first = document->getWhiteboardTopic() ? document->getWhiteboardTopic() : document->getTopicAt(0)) {
+    workspace_->setCurrentTopicAndPage(first, -1, -1, true);
+  }
+}
+
+CVelliqorCore::~CVelliqorCore() {
+  shutDownDocuments();
+  accessories_.reset();
+  actions_->clear();
+  recognizers_->clear();
+  imeRecognizers_->clear();
+  view_.reset();
+  current() = nullptr;
+}
+
+CVelliqorCore* CVelliqorCore::instance() { return current(); }
+
+bool CVelliqorCore::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::Show && type != QEvent::Hide) return false;
+  auto* dialog = qobject_cast<QDialog*>(watched);
+  if (!dialog || !dialog->isWindow() || !view() || !view()->liveDesktopMode()) return false;
+  if (type == QEvent::Show) emit CControlSignalSource::get()->signalDialogDisplayedInLiveDesktopMode();
+  else emit CControlSignalSource::get()->signalDialogHiddenInLiveDesktopMode();
+  return false;
+}
+
+CVelliqorView* CVelliqorCore::view() const { return view_ ? view_->view.data() : nullptr; }
+
+CSceneAccessoryManager* CVelliqorCore::sceneAccessoryManager() const {
+  return accessoriesEnabled_ ? accessories_.get() : nullptr;
+}
+
+void CVelliqorCore::registerBuiltinActions() {
+  actions_->registerAction(boost::shared_ptr<CAction>(new DesktopAction));
+  actions_->registerAction(boost::shared_ptr<CAction>(new CalibrateAction));
+  addActionToMenuUnder("menu.view", "topic.desktop");
+  addActionToMenuUnder("menu.settings", "settings.calibrate");
+}
+
+void CVelliqorCore::declareMenu(const QString& menuId) {
+  if (menus_.contains(menuId)) return;
+  menus_.insert(menuId, QStringList());
+  menuOrder_.append(menuId);
+}
+
+bool CVelliqorCore::addActionToMenuUnder(const QString& menuId, const QString& actionName) {
+  if (!menus_.contains(menuId) || !actions_->getAction(actionName)) return false;
+  QStringList& names = menus_[menuId];
+  if (!names.contains(actionName)) names.append(actionName);
+  emit menuChanged(menuId);
+  return true;
+}
+
+void CVelliqorCore::addExternalDevice(IExternalDeviceProvider* provider) {
+  if (!provider || devices_.contains(provider)) return;
+  devices_.append(provider);
+  emit externalDevicesChanged();
+}
+
+void CVelliqorCore::removeExternalDevice(IExternalDeviceProvider* provider) {
+  if (devices_.removeAll(provider) > 0) emit externalDevicesChanged();
+}
+
+void CVelliqorCore::setLanguage(const QString& locale) {
+  QSettings(kOrganization, kApplication).setValue("locale", locale);
+  CHostJournal::record("language " + locale);
+  emit CControlSignalSource::get()->signalLanguageChanged(locale, false);
+}
+
+void CVelliqorCore::announceLanguage() {
+  emit CControlSignalSource::get()->signalLanguageChanged(CLanguageManager().currentLocale(), true);
+}
+
+QString CVelliqorCore::currentLocaleSetting() {
+  return QSettings(kOrganization, kApplication).value("locale").toString();
+}
+
+void CVelliqorCore::shutDownDocuments() {
+  if (workspace_) workspace_->closeDocument();
+}

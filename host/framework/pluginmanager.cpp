@@ -1,0 +1,193 @@
+#include "velliqor/pluginmanager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
+#include <QSettings>
+
+#include "velliqor/controlsignalsource.h"
+#include "velliqor/core.h"
+#include "velliqor/externaldevice.h"
+#include "velliqor/journal.h"
+#include "velliqor/log.h"
+#include "velliqor/plugin.h"
+
+namespace {
+QString& homeOverride() {
+  static QString value;
+  return value;
+}
+
+const char kInstalledKey[] = "plugins/installed";
+
+QStringList installedIds() { return QSettings().value(kInstalledKey).toStringList(); }
+void setInstalledIds(const QStringList& ids) { QSettings().setValue(kInstalledKey, ids); }
+
+// Drops the plug-in's device entry before the object goes.
+void forgetDevice(IPlugin* plugin) {
+  auto* provider = static_cast<IExternalDeviceProvider*>(plugin->qt_metacast("IExternalDeviceProvider"));
+  if (provider && CVelliqorCore::instance()) CVelliqorCore::instance()->removeExternalDevice(provider);
+}
+}  // namespace
+
+const char* velliqorPluginVerificationData() { return VELLIQOR_PLUGIN_VERIFICATION_DATA; }
+
+CPluginManagerEx::CPluginManagerEx() = default;
+
+CPluginManagerEx::~CPluginManagerEx() { tearDownAll(); }
+
+QString CPluginManagerEx::getInstalledPluginsHome() {
+  if (!homeOverride().isEmpty()) return homeOverride();
+  const QByteArray fromEnvironment = qgetenv("ZAMO_PLUGIN_DIR");
+  if (!fromEnvironment.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(fromEnvironment));
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../plugins");
+}
+
+void CPluginManagerEx::setInstalledPluginsHome(const QString& folder) { homeOverride() = folder; }
+
+QStringList CPluginManagerEx::findPluginFiles(const QString& folder) {
+  QStringList files;
+  const QDir home(folder);
+  const QStringList pattern = {"lib*.so"};
+  for (const QString& name : home.entryList(pattern, QDir::Files, QDir::Name)) files.append(home.filePath(name));
+  for (const QString& package : home.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QDir sub(home.filePath(package));
+    for (const QString& name : sub.entryList(pattern, QDir::Files, QDir::Name)) files.append(sub.filePath(name));
+  }
+  return files;
+}
+
+IPlugin* CPluginManagerEx::loadPlugin(const QString& file, QString* errorText) {
+  auto refuse = [&](const QString& why) -> IPlugin* {
+    if (errorText) *errorText = QStringLiteral("Plug-in %1 refused: %2").arg(file, why);
+    return nullptr;
+  };
+  auto loader = std::make_unique<QPluginLoader>(file);
+  const QString iid = loader->metaData().value("IID").toString();
+  if (iid.isEmpty()) return refuse(QStringLiteral("it is not a Qt plug-in (%1)").arg(loader->errorString()));
+  if (iid != QLatin1String(VELLIQOR_PLUGIN_IID)) {
+    return refuse(QStringLiteral("interface id \"%1\" differs from \"%2\"").arg(iid, VELLIQOR_PLUGIN_IID));
+  }
+  QLibrary library(file);
+  using Verification = const char* (*)();
+  auto verification = reinterpret_cast<Verification>(library.resolve("qt_plugin_query_verification_data"));
+  if (!verification) {
+    library.unload();
+    return refuse(QStringLiteral("it exports no verification text"));
+  }
+  const QByteArray text = verification();
+  if (text != velliqorPluginVerificationData()) {
+    library.unload();
+    return refuse(QStringLiteral("verification text \"%1\" differs from the host's \"%2\"")
+                      .arg(QString::fromUtf8(text).replace('\n', "\\n"),
+                           QString::fromUtf8(velliqorPluginVerificationData()).replace('\n', "\\n")));
+  }
+  QObject* instance = loader->instance();
+  library.unload();  // drops our extra reference only; the loader keeps the library loaded
+  if (!instance) return refuse(loader->errorString());
+  auto* plugin = qobject_cast<IPlugin*>(instance);
+  if (!plugin) {
+    delete instance;
+    loader->unload();
+    return refuse(QStringLiteral("its object does not answer the interface id"));
+  }
+  plugins_.append({file, plugin, false});
+  loaders_.push_back(std::move(loader));
+  CHostJournal::record("loaded " + plugin->getID());
+  return plugin;
+}
+
+void CPluginManagerEx::loadAll() {
+  for (const QString& file : findPluginFiles(getInstalledPluginsHome())) {
+    // Packages may carry ordinary libraries of their own beside the plug-in.
+    if (QPluginLoader(file).metaData().isEmpty()) {
+      CLogSystem::write("DEBUG", QStringLiteral("%1 is not a plug-in; left alone").arg(file));
+      continue;
+    }
+    QString error;
+    if (!loadPlugin(file, &error)) {
+      errors_.append(error);
+      CLogSystem::write("ERROR", error);
+    }
+  }
+}
+
+void CPluginManagerEx::setUpAll() {
+  QStringList installed = installedIds();
+  for (LoadedPlugin& loaded : plugins_) {
+    const QString id = loaded.plugin->getID();
+    if (!installed.contains(id)) {
+      CHostJournal::record("onInstallation " + id);
+      loaded.plugin->onInstallation();
+      installed.append(id);
+    }
+  }
+  setInstalledIds(installed);
+  for (LoadedPlugin& loaded : plugins_) {
+    if (loaded.isSetUp) continue;
+    QString why;
+    if (!loaded.plugin->initialize(&why)) {
+      const QString error = QStringLiteral("Plug-in %1 could not start: %2").arg(loaded.file, why);
+      errors_.append(error);
+      CLogSystem::write("ERROR", error);
+      continue;
+    }
+    CHostJournal::record("setUp " + loaded.plugin->getID());
+    loaded.isSetUp = true;
+    loaded.setUpResult = loaded.plugin->setUp();
+  }
+  connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, this,
+          &CPluginManagerEx::retranslate, Qt::UniqueConnection);
+}
+
+void CPluginManagerEx::retranslate(const QString& locale, bool initial) {
+  for (const LoadedPlugin& loaded : plugins_) {
+    if (loaded.isSetUp) loaded.plugin->retranslatePluginUi(locale, initial);
+  }
+}
+
+bool CPluginManagerEx::uninstall(const QString& pluginId) {
+  for (int i = 0; i < plugins_.size(); ++i) {
+    IPlugin* plugin = plugins_[i].plugin;
+    if (plugin->getID() != pluginId) continue;
+    const bool wasSetUp = plugins_[i].isSetUp;
+    // The plug-in still has everything it set up when it hears of its removal.
+    CHostJournal::record("onUninstallation " + pluginId);
+    plugin->onUninstallation();
+    if (wasSetUp) {
+      CHostJournal::record("tearDown " + pluginId);
+      plugin->tearDown();
+    }
+    QStringList installed = installedIds();
+    installed.removeAll(pluginId);
+    setInstalledIds(installed);
+    plugins_.removeAt(i);
+    forgetDevice(plugin);
+    delete plugin;
+    return true;
+  }
+  return false;
+}
+
+IPlugin* CPluginManagerEx::findPlugin(const QString& pluginId) const {
+  for (const LoadedPlugin& loaded : plugins_) {
+    if (loaded.plugin->getID() == pluginId) return loaded.plugin;
+  }
+  return nullptr;
+}
+
+void CPluginManagerEx::tearDownAll() {
+  while (!plugins_.isEmpty()) {
+    LoadedPlugin loaded = plugins_.takeLast();
+    if (loaded.isSetUp) {
+      CHostJournal::record("tearDown " + loaded.plugin->getID());
+      loaded.plugin->tearDown();
+    }
+    // The libraries stay loaded until the process ends: objects they made (actions, topics) may
+    // still be destroyed by the host after this.
+    forgetDevice(loaded.plugin);
+    delete loaded.plugin;
+  }
+}

@@ -1,0 +1,59 @@
+#include "velliqor/workspace.h"
+
+#include "velliqor/document.h"
+#include "velliqor/journal.h"
+#include "velliqor/paper.h"
+#include "velliqor/topic.h"
+#include "velliqor/velliqor.h"
+#include "velliqor/view.h"
+
+CWorkspace::CWorkspace(bool withWhiteboard) : document_(std::make_unique<CDocument>(withWhiteboard)) {}
+
+CWorkspace::~CWorkspace() { closeDocument(); }
+
+void CWorkspace::show(CTopic* topic, CPaper* paper) {
+  topic_ = topic;
+  paper_ = paper;
+  if (CVelliqorView* view = CVelliqor::getView()) view->showPaper(topic, paper);
+  emit currentPageChanged(topic, paper);
+}
+
+void CWorkspace::setCurrentTopicAndPage(CTopic* topic, qint64 paperId, int, bool) {
+  if (!topic || !document_ || document_->getTopicIndex(topic) < 0) return;
+  CPaper* paper = paperId == -1 ? topic->getPaperAt(0) : topic->findPaper(paperId);
+  if (!paper) paper = topic->getPaperAt(0);
+  CHostJournal::record(QStringLiteral("setCurrentTopicAndPage %1").arg(topic->typeName()));
+  if (topic == topic_) {
+    show(topic, paper);
+    return;
+  }
+  CTopic* previous = topic_;
+  if (previous) previous->leaveTopic();
+  show(topic, paper);
+  try {
+    topic->selectTopic(previous);
+  } catch (...) {
+    // The topic could not be opened: nothing is current until the caller decides.
+    show(nullptr, nullptr);
+    throw;
+  }
+}
+
+void CWorkspace::deleteTopic(int index) {
+  if (!document_) return;
+  CTopic* topic = document_->getTopicAt(index);
+  if (!topic) return;
+  CHostJournal::record(QStringLiteral("deleteTopic %1").arg(index));
+  if (topic == topic_) {
+    topic->leaveTopic();
+    show(nullptr, nullptr);
+  }
+  document_->removeTopic(index);
+}
+
+void CWorkspace::closeDocument() {
+  if (!document_) return;
+  if (topic_) topic_->leaveTopic();
+  show(nullptr, nullptr);
+  document_.reset();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The workspace: the current document, topic and page.
+#include <QObject>
+#include <memory>
+
+class CDocument;
+class CPaper;
+class CTopic;
+
+class CWorkspace : public QObject {
+  Q_OBJECT
+public:
+  explicit CWorkspace(bool withWhiteboard = true);
+  ~CWorkspace() override;
+
+  CDocument* getCurrentDocument() const { return document_.get(); }
+  CTopic* getCurrentTopic() const { return topic_; }
+  CPaper* getCurrentPaper() const { return paper_; }
+
+  // Shows the page paperId (-1: the first) of topic: the current topic, when another, gets
+  // leaveTopic and the new one selectTopic. An exception from selectTopic leaves no topic current
+  // and passes on to the caller.
+  void setCurrentTopicAndPage(CTopic* topic, qint64 paperId, int reserved, bool notify);
+  // Removes the topic at index from the current document; the current topic is left first.
+  void deleteTopic(int index);
+  // Leaves the current topic and destroys the document (host shutdown).
+  void closeDocument();
+
+signals:
+  void currentPageChanged(CTopic* topic, CPaper* paper);
+
+private:
+  void show(CTopic* topic, CPaper* paper);
+
+  std::unique_ptr<CDocument> document_;
+  CTopic* topic_ = nullptr;
+  CPaper* paper_ = nullptr;
+};

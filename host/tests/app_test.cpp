@@ -1,0 +1,85 @@
+// The host application started as its own process, driven by a script.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct HostRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+class HostApplicationTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir().mkpath(plugins()));
+    const QString lib = QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/hosttest/";
+    QDir(plugins()).mkpath("jp.zaviravoror.hosttest-1.0");
+    ASSERT_TRUE(QFile::copy(lib + "libhosttestplugin.so", plugins() + "/jp.zaviravoror.hosttest-1.0/libhosttestplugin.so"));
+    ASSERT_TRUE(QFile::copy(lib + "libbadinterfaceid.so", plugins() + "/libbadinterfaceid.so"));
+  }
+  QString plugins() const { return dir.path() + "/plugins"; }
+
+  HostRun run(const QString& script) {
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("ZAMO_PLUGIN_DIR", plugins());
+    host.setProcessEnvironment(env);
+    host.start(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR")) + "/Velliqor", {"--script", script});
+    HostRun result;
+    if (!host.waitForFinished(120000)) {
+      host.kill();
+      host.waitForFinished();
+      return result;
+    }
+    result.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+    result.out = QString::fromUtf8(host.readAllStandardOutput());
+    result.err = QString::fromUtf8(host.readAllStandardError());
+    return result;
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(HostApplicationTest, ScriptTriggersThePluginsActionAndSavesAScreenshot) {
+  const QString shot = dir.path() + "/board.png";
+  const HostRun result = run("trigger hosttest.stamp; tool pen; language ja; language en; about jp.zaviravoror.hosttest-1.0;"
+                             " wait 10; screenshot " + shot + "; quit");
+  EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+  EXPECT_TRUE(result.out.contains("ok trigger hosttest.stamp"));
+  EXPECT_TRUE(result.out.contains("ok quit"));
+  // The library with the wrong interface id is refused, and says why.
+  EXPECT_TRUE(result.err.contains("libbadinterfaceid.so refused: interface id")) << result.err.toStdString();
+  QImage picture(shot);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), QSize(1024, 768));
+}
+
+TEST_F(HostApplicationTest, FailingCommandsMakeTheExitCodeNonZero) {
+  const HostRun result =
+      run("trigger no.such.action; select-topic 7; tool laser; language de; dialog accept; about no.plugin; quit");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out.count("FAILED"), 6) << result.out.toStdString();
+}
+
+TEST_F(HostApplicationTest, ScriptAnswersADialogThatAnActionOpened) {
+  const HostRun result = run("trigger hosttest.greet; dialog accept; quit");
+  EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+  EXPECT_TRUE(result.out.contains("ok dialog accept\nok trigger hosttest.greet\nok quit")) << result.out.toStdString();
+}
+
+TEST_F(HostApplicationTest, UninstallRunsThroughTheScript) {
+  const HostRun result = run("uninstall jp.zaviravoror.hosttest-1.0; trigger hosttest.stamp; quit");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.out.contains("ok uninstall jp.zaviravoror.hosttest-1.0"));
+  EXPECT_TRUE(result.out.contains("FAILED trigger hosttest.stamp"));
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Libraries that the host must refuse: each is built with one of the defines below.
+#include <QObject>
+#include <QtPlugin>
+
+#include "velliqor/plugin.h"
+
+class CBadPlugIn : public CAbstractPlugin {
+  Q_OBJECT
+#if defined(BAD_INTERFACE_ID)
+  Q_PLUGIN_METADATA(IID "jp.zaviravoror.dravelin.cpluginex/1.2")
+#else
+  Q_PLUGIN_METADATA(IID "jp.zaviravoror.dravelin.cpluginex/1.3")
+#endif
+  Q_INTERFACES(IPlugin)
+public:
+  QString getID() const override { return QStringLiteral("bad"); }
+};
+
+#if defined(BAD_VERIFICATION)
+extern "C" Q_DECL_EXPORT const char* qt_plugin_query_verification_data() {
+  return "pattern=QT_PLUGIN_VERIFICATION_DATA\nversion=4.5.2\ndebug=false\nbuildkey=Windows msvc release full-config";
+}
+#elif !defined(NO_VERIFICATION)
+extern "C" Q_DECL_EXPORT const char* qt_plugin_query_verification_data() { return VELLIQOR_PLUGIN_VERIFICATION_DATA; }
+#endif
+
+#include "badplugins.moc"

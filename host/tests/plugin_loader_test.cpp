@@ -1,0 +1,238 @@
+// The real loader and the shared plug-in frame, driven through the test plug-in.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QLibrary>
+#include <QMainWindow>
+#include <QTextBrowser>
+
+#include "velliqor/action.h"
+#include "velliqor/externaldevice.h"
+#include "velliqor/plugin.h"
+#include "velliqor/testkit.h"
+
+namespace {
+
+QString testPluginLibrary(const char* name) {
+  return CHostTestKit::builtLibrary(QStringLiteral("hosttest/lib%1.so").arg(name));
+}
+
+class PluginLoaderTest : public ::testing::Test {
+protected:
+  IPlugin* loadTestPlugin() {
+    const QString file = kit.installPluginFile(testPluginLibrary("hosttestplugin"), "jp.zaviravoror.hosttest-1.0");
+    QString error;
+    IPlugin* plugin = kit.pluginManager().loadPlugin(file, &error);
+    EXPECT_TRUE(plugin) << error.toStdString();
+    return plugin;
+  }
+  CHostTestKit kit;
+};
+
+TEST_F(PluginLoaderTest, LoadsFromPackageFoldersAndPlacesActionsUnderTheirMenu) {
+  kit.installPluginFile(testPluginLibrary("hosttestplugin"), "jp.zaviravoror.hosttest-1.0");
+  kit.pluginManager().loadAll();
+  kit.pluginManager().setUpAll();
+  ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
+  EXPECT_TRUE(kit.pluginManager().plugins()[0].setUpResult);
+  EXPECT_EQ(kit.core().actionsUnder("menu.tool"), QStringList({"hosttest.stamp", "hosttest.greet"}));
+  // Installation comes once, before the first set-up.
+  const QStringList journal = kit.journal();
+  EXPECT_LT(journal.indexOf("onInstallation jp.zaviravoror.hosttest-1.0"),
+            journal.indexOf("setUp jp.zaviravoror.hosttest-1.0"));
+
+  kit.pluginManager().tearDownAll();
+  EXPECT_TRUE(kit.core().actionManager()->getAction("hosttest.stamp") == nullptr);
+  EXPECT_TRUE(kit.journal().contains("unregisterAction hosttest.greet"));
+}
+
+TEST_F(PluginLoaderTest, InstallationIsRememberedAcrossRuns) {
+  kit.installPluginFile(testPluginLibrary("hosttestplugin"));
+  kit.pluginManager().loadAll();
+  kit.pluginManager().setUpAll();
+  kit.pluginManager().tearDownAll();
+  kit.clearJournal();
+  kit.pluginManager().loadAll();
+  kit.pluginManager().setUpAll();
+  EXPECT_FALSE(kit.journal().contains("onInstallation jp.zaviravoror.hosttest-1.0"));
+  EXPECT_TRUE(kit.journal().contains("setUp jp.zaviravoror.hosttest-1.0"));
+}
+
+TEST_F(PluginLoaderTest, UninstallTellsThePluginBeforeTearingItDown) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  kit.clearJournal();
+  ASSERT_TRUE(kit.pluginManager().uninstall("jp.zaviravoror.hosttest-1.0"));
+  const QStringList journal = kit.journal();
+  ASSERT_GE(journal.size(), 2);
+  EXPECT_EQ(journal[0], "onUninstallation jp.zaviravoror.hosttest-1.0");
+  EXPECT_EQ(journal[1], "tearDown jp.zaviravoror.hosttest-1.0");
+  EXPECT_TRUE(kit.pluginManager().plugins().isEmpty());
+}
+
+TEST_F(PluginLoaderTest, MetacastAnswersInTheFrameOrder) {
+  IPlugin* plugin = loadTestPlugin();
+  ASSERT_TRUE(plugin);
+  struct Case {
+    const char* name;
+    void* expected;
+  };
+  const Case cases[] = {
+      {"CHostTestPlugIn", plugin},
+      {VELLIQOR_PLUGIN_IID, static_cast<IPlugin*>(plugin)},
+      {"CAbstractPlugin", plugin},
+      {"QObject", plugin},
+      {"CNoSuchClass", nullptr},
+      {nullptr, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(plugin->qt_metacast(c.name), c.expected) << (c.name ? c.name : "null");
+  // A second base answers its own part of the object, not the object's start.
+  void* provider = plugin->qt_metacast("IExternalDeviceProvider");
+  ASSERT_TRUE(provider);
+  EXPECT_NE(provider, static_cast<void*>(plugin));
+  EXPECT_EQ(static_cast<IExternalDeviceProvider*>(provider)->getActionName(), "hosttest.stamp");
+}
+
+TEST_F(PluginLoaderTest, ExternalDeviceEntryLivesWithThePlugin) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  ASSERT_EQ(kit.core().externalDevices().size(), 1);
+  IExternalDeviceProvider* device = kit.core().externalDevices()[0];
+  EXPECT_EQ(device->getDeviceType(), 2);
+  EXPECT_FALSE(device->getIcon().isNull());  // a host resource
+  kit.pluginManager().tearDownAll();
+  EXPECT_TRUE(kit.core().externalDevices().isEmpty());
+}
+
+TEST_F(PluginLoaderTest, ActionLabelFollowsTheLanguage) {
+  kit.installPluginFile(CHostTestKit::builtLibrary("hosttest/hosttest_ja.qm"), "jp.zaviravoror.hosttest-1.0");
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  QAction* stamp = kit.core().actionManager()->getAction("hosttest.stamp");
+  ASSERT_TRUE(stamp);
+  EXPECT_EQ(stamp->text(), "Stamp");
+  kit.setLanguage("ja");
+  EXPECT_EQ(stamp->text(), QString::fromUtf8("スタンプ"));
+  kit.setLanguage("ja_JP");  // only exactly "ja" picks the Japanese file
+  EXPECT_EQ(stamp->text(), "Stamp");
+  // The plug-in hears of each change after its translator reloaded.
+  EXPECT_TRUE(kit.journal().contains(QString::fromUtf8("retranslatePluginUi ja 0 スタンプ")));
+  EXPECT_TRUE(kit.journal().contains("retranslatePluginUi ja_JP 0 Stamp"));
+}
+
+TEST_F(PluginLoaderTest, InstanceIsOneGuardedObject) {
+  const QString file = kit.installPluginFile(testPluginLibrary("hosttestplugin"));
+  QLibrary library(file);
+  using Instance = QObject* (*)();
+  auto instance = reinterpret_cast<Instance>(library.resolve("qt_plugin_instance"));
+  ASSERT_TRUE(instance);
+  QObject* first = instance();
+  EXPECT_EQ(instance(), first);
+  delete first;
+  QObject* second = instance();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(instance(), second);
+  delete second;
+  library.unload();
+}
+
+TEST_F(PluginLoaderTest, AboutDialogHasThePluginsSizeAndTitle) {
+  IPlugin* plugin = loadTestPlugin();
+  ASSERT_TRUE(plugin);
+  QMainWindow parent;
+  ASSERT_TRUE(plugin->hasAbout());
+  ASSERT_TRUE(plugin->showAbout(&parent));
+  ASSERT_TRUE(plugin->showAbout(&parent));
+  const QList<QDialog*> dialogs = parent.findChildren<QDialog*>();
+  ASSERT_EQ(dialogs.size(), 2);  // each request opens a new one
+  for (QDialog* dialog : dialogs) {
+    EXPECT_EQ(dialog->size(), QSize(420, 210));
+    EXPECT_EQ(dialog->windowTitle(), "About Plugins");
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_TRUE(dialog->findChild<QTextBrowser*>());
+    EXPECT_TRUE(dialog->findChild<QTextBrowser*>()->toPlainText().contains("Exercises the host."));
+  }
+  dialogs[0]->close();
+  EXPECT_FALSE(dialogs[0]->isVisible());
+  EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);  // closing only hides
+}
+
+TEST_F(PluginLoaderTest, RefusedRegistrationLeavesActionsOutOfTheMenu) {
+  IPlugin* plugin = loadTestPlugin();
+  ASSERT_TRUE(plugin);
+  kit.refuseRegistration("hosttest.greet");
+  EXPECT_FALSE(plugin->setUp());
+  EXPECT_EQ(kit.core().actionsUnder("menu.tool"), QStringList({"hosttest.stamp"}));
+  plugin->tearDown();  // names only what the host holds
+  EXPECT_TRUE(kit.core().actionManager()->getAction("hosttest.stamp") == nullptr);
+}
+
+TEST_F(PluginLoaderTest, WrongLibrariesAreRefusedWithAClearMessage) {
+  struct Case {
+    const char* library;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"badinterfaceid", "interface id \"jp.zaviravoror.dravelin.cpluginex/1.2\" differs"},
+      {"badverification", "verification text \"pattern=QT_PLUGIN_VERIFICATION_DATA\\nversion=4.5.2"},
+      {"noverification", "exports no verification text"},
+  };
+  for (const Case& c : cases) {
+    const QString file = kit.installPluginFile(testPluginLibrary(c.library));
+    QString error;
+    EXPECT_EQ(kit.pluginManager().loadPlugin(file, &error), nullptr) << c.library;
+    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+  }
+  // A package's ordinary library is no plug-in and no error.
+  kit.installPluginFile(CHostTestKit::builtLibrary("libvelliqorguiutil.so"), "some.package");
+  kit.pluginManager().loadAll();
+  EXPECT_EQ(kit.pluginManager().errors().size(), 3);
+  EXPECT_TRUE(kit.pluginManager().plugins().isEmpty());
+}
+
+TEST_F(PluginLoaderTest, TriggeredActionRunsBetweenTheHostSignals) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  kit.clearJournal();
+  ASSERT_TRUE(kit.core().actionManager()->triggerAction("hosttest.greet"));
+  ASSERT_EQ(kit.messageBoxes().size(), 1);
+  EXPECT_EQ(kit.messageBoxes()[0].title, "Host Test");
+  EXPECT_EQ(kit.messageBoxes()[0].defaultButton, QMessageBox::Ok);
+  EXPECT_FALSE(kit.core().actionManager()->triggerAction("no.such.action"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PluginLoaderTest, BuiltPackageIsCopiedWholeAndLoaded) {
+  // A build tree of its own: <top>/bin beside <top>/plugins/<package>.
+  QTemporaryDir top;
+  const QString package = top.path() + "/plugins/jp.zaviravoror.hosttest-1.0";
+  ASSERT_TRUE(QDir().mkpath(package + "/help/en"));
+  ASSERT_TRUE(QDir().mkpath(top.path() + "/bin"));
+  ASSERT_TRUE(QFile::copy(testPluginLibrary("hosttestplugin"), package + "/libhosttestplugin.so"));
+  ASSERT_TRUE(QFile::copy(CHostTestKit::builtLibrary("hosttest/hosttest_ja.qm"), package + "/hosttest_ja.qm"));
+  QFile page(package + "/help/en/index.html");
+  ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+  page.close();
+  const QByteArray bin = qgetenv("ZAMO_BIN_DIR");
+  qputenv("ZAMO_BIN_DIR", QFile::encodeName(top.path() + "/bin"));
+  QString error;
+  IPlugin* plugin = kit.installBuiltPackage("jp.zaviravoror.hosttest-1.0", "hosttestplugin", &error);
+  qputenv("ZAMO_BIN_DIR", bin);
+  ASSERT_TRUE(plugin) << error.toStdString();
+  EXPECT_EQ(plugin->getID(), "jp.zaviravoror.hosttest-1.0");
+  for (const char* file : {"hosttest_ja.qm", "help/en/index.html"}) {
+    EXPECT_TRUE(QFile::exists(kit.pluginsFolder() + "/jp.zaviravoror.hosttest-1.0/" + file)) << file;
+  }
+  EXPECT_EQ(kit.installBuiltPackage("no.such.package", "none", &error), nullptr);
+  EXPECT_TRUE(error.contains("no.such.package"));
+}
+
+}  // namespace
