@@ -144,7 +144,7 @@ int Camera::takePicture(DWORD code, void* argument) {
   const DWORD token = all.next++;
   all.bytes[token] = script_.picture;
   tokens_.push_back(token);
-  out->size = static_cast<LONG>(script_.picture.size());
+  out->size = script_.reportedSize >= 0 ? script_.reportedSize : static_cast<LONG>(script_.picture.size());
   out->data = token;
   return out->size;
 }

@@ -27,6 +27,7 @@ class Camera : public IZamoDevice {
     bool stateFails = false;  // the state query itself fails
     int openResult = 1;
     std::vector<BYTE> picture = fake::picture(768, 1024);
+    LONG reportedSize = -1;  // the picture size the camera reports; -1: the picture's own
     DWORD pictureError = 0;  // a DEVERR code: the picture call fails with it and hands out nothing
     int commandResult = 0;   // zoom, iris, focus
     int releaseResult = 0;
