@@ -25,8 +25,8 @@ int CDeviceControl::CreateInterface(WORD modelId) {
   const int loaded = LoadDeviceList();
   if (loaded < 0) return loaded;
   CDeviceInfo* record = installed_->Current();
-  const GUID* modelClass = interfaceClassOfModel(modelId);
-  if (!record || !modelClass || !sameGuid(record->GetInterfaceGuid(), *modelClass)) return DEVCTRL_E_NOT_FOUND;
+  const GUID* modelClass = ModelInterfaceGuid(modelId);
+  if (!record || !modelClass || record->GetInterfaceGuid() != *modelClass) return DEVCTRL_E_NOT_FOUND;
   IZamoDevice* camera = nullptr;
   try {
     switch (modelId) {
@@ -109,10 +109,10 @@ void CDeviceControl::GetVersion(LONG* out) {
 
 int CDeviceControl::IsSupported(WORD modelId) {
   if (LoadDeviceList() < 0) return 0;
-  const GUID* modelClass = interfaceClassOfModel(modelId);
+  const GUID* modelClass = ModelInterfaceGuid(modelId);
   if (!modelClass) return 0;
   for (CDeviceInfo* record = installed_->First(); installed_->IsValid(); record = installed_->Next()) {
-    if (record && record->GetModelId() == modelId && sameGuid(record->GetInterfaceGuid(), *modelClass)) return 1;
+    if (record && record->GetModelId() == modelId && record->GetInterfaceGuid() == *modelClass) return 1;
   }
   return 0;
 }

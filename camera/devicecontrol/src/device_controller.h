@@ -4,7 +4,8 @@
 #include <memory>
 
 #include "device_control.h"
-#include "transport_stand_in.h"
+#include "device_guids.h"
+#include "device_info_list.h"
 #include "zamo_iterator.h"
 
 class CDeviceControl : public IDeviceControl {

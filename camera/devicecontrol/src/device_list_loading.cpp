@@ -1,8 +1,16 @@
+#include <new>
+
 #include "device_controller.h"
 
-// The camera list in the registry is not read yet: without a list given at construction the
-// controller knows no installed camera.
+// The installed-camera list is read from the registry once; a load that runs out of memory leaves no
+// list, so that the next call that needs one loads it again.
 int CDeviceControl::LoadDeviceList() {
-  if (!installed_) installed_ = std::make_unique<CDeviceInfoList>();
-  return installed_->Count();
+  if (installed_) return installed_->Count();
+  try {
+    installed_ = std::make_unique<CDeviceInfoList>();
+    return LoadDeviceInfoList(*installed_);
+  } catch (const std::bad_alloc&) {
+    installed_.reset();
+    return DEVCTRL_E_OUT_OF_MEMORY;
+  }
 }

@@ -1,10 +1,19 @@
 #include "model_transports.h"
 
+#include "device_d3k.h"
+#include "device_d3kx.h"
+
 namespace {
 bool knownModel(WORD modelId) { return modelId >= 1 && modelId <= 4; }
 
-// The USB transports are not part of the library yet: no model has a transport of its own.
-std::unique_ptr<AbstDevice> createTransport(WORD) { return nullptr; }
+std::unique_ptr<AbstDevice> createTransport(WORD modelId) {
+  switch (modelId) {
+    case 1: return std::make_unique<CDeviceD3k>();
+    case 2: return std::make_unique<CDeviceD3kx>();
+    case 3: return std::make_unique<CDeviceV20q>();
+    default: return std::make_unique<CDeviceV40q>();
+  }
+}
 }  // namespace
 
 ModelTransports& ModelTransports::instance() {

@@ -5,7 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "transport_stand_in.h"
+#include "abst_device.h"
+#include "ioctl_codes.h"
 
 class ModelTransports {
 public:

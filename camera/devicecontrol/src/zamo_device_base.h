@@ -10,7 +10,8 @@
 
 #include "camera_heap.h"
 #include "control_codes.h"
-#include "transport_stand_in.h"
+#include "abst_device.h"
+#include "ioctl_codes.h"
 #include "zamo_device.h"
 
 class CCameraBase : public IZamoDevice {

@@ -23,7 +23,7 @@ protected:
     for (const Installed& r : records) list->Add(new CDeviceInfo(r.model, r.guid));
     controller = std::make_unique<CDeviceControl>(std::move(list));
   }
-  static const GUID* classOf(WORD model) { return interfaceClassOfModel(model); }
+  static const GUID* classOf(WORD model) { return ModelInterfaceGuid(model); }
 
   winsys::ManualClock clock;
   winsys::ScopedClock scopedClock{clock};

@@ -10,7 +10,8 @@
 #include "camera_packet.h"
 #include "commands_base.h"
 #include "control_codes.h"
-#include "transport_stand_in.h"
+#include "abst_device.h"
+#include "ioctl_codes.h"
 #include "zamo_device_base.h"
 
 using Bytes = std::vector<BYTE>;

@@ -33,12 +33,18 @@ void addQuant(jpeg_compress_struct* info, int slot, const BYTE* stored) {
 
 RgbImage testImage(int width, int height, int seed) {
   RgbImage image{width, height, std::vector<BYTE>(static_cast<std::size_t>(width) * height * 3)};
+  unsigned noise = static_cast<unsigned>(seed);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       BYTE* p = &image.pixels[(static_cast<std::size_t>(y) * width + x) * 3];
       p[0] = static_cast<BYTE>(x * 255 / width);
       p[1] = static_cast<BYTE>(y * 255 / height);
       p[2] = static_cast<BYTE>(((x / 64 + y / 64 + seed) % 2) * 200);
+      // Fine noise in one corner, so that every coefficient of every table takes part.
+      if (x < 256 && y < 128) {
+        noise = noise * 1103515245u + 12345u;
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>(noise >> (8 * c + 8));
+      }
     }
   }
   return image;
