@@ -16,7 +16,7 @@
 
 class DocCamTest : public ::testing::Test {
 protected:
-  DocCamTest() {
+  DocCamTest() : builtBin_(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR"))) {
     // No player program anywhere unless a test puts one into the package.
     qputenv("ZAMO_BIN_DIR", emptyBin_.path().toLocal8Bit());
   }
@@ -44,8 +44,13 @@ protected:
     }
   }
 
+  // The build's program folder (the registration tool, the player once built).
+  QString builtBinFolder() const { return builtBin_; }
+  void useBuiltPrograms() { qputenv("ZAMO_BIN_DIR", builtBin_.toLocal8Bit()); }
+
   CHostTestKit kit;
 
 private:
+  QString builtBin_;
   QTemporaryDir emptyBin_;
 };
