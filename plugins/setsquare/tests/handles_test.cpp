@@ -64,6 +64,37 @@ TEST_F(HandlesTest, DefaultItemLayout) {
   EXPECT_EQ(laid.at(kDrawBlue).getRect(), QRectF(-60, 0, 120, 825));
 }
 
+TEST_F(HandlesTest, HostFindsTheHandleUnderThePointer) {
+  Laid laid(3000, -45, 90);
+  laid.item.initializeHandles();
+  struct Case {
+    QPointF point;
+    int row;  // -1: no handle, the item's own arrow
+  };
+  const double d = 1 / std::sqrt(2.0);
+  const Case cases[] = {
+      {{-600, -30}, kRuler},
+      {{1490, -1}, kRuler},
+      {{0, -30}, kCentre},  // the move handle lies over the middle of the ruler strip
+      {{10, 10}, kCentre},
+      {{424, 424}, kKnobRed},  // the knobs lie over their needle strips
+      {{300 * d, 300 * d}, kDrawRed},
+      {{0, 428}, kKnobBlue},
+      {{0, 700}, kDrawBlue},
+      {{0, 900}, -1},  // beyond the needle strip
+      {{0, 1285}, kRotate},
+      {{0, 1405}, kClose},
+      {{-1155, 300}, kSizeLeft},  // strips 50 wide along the short sides
+      {{1155, 300}, kSizeRight},
+      {{-1100, 300}, -1},
+      {{-400, 300}, -1},
+  };
+  for (const Case& c : cases) {
+    CToolItemHandle* expected = c.row < 0 ? nullptr : laid.item.handles()[c.row].get();
+    EXPECT_EQ(laid.item.handleAt(c.point), expected) << c.point.x() << "," << c.point.y();
+  }
+}
+
 TEST_F(HandlesTest, KnobDistancesAndStripLengthsFollowTheSize) {
   struct Case {
     int size;

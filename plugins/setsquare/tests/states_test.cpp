@@ -161,6 +161,25 @@ TEST_F(StatesTest, ConsoleLinePerMoveShowsTheAngleBeforeTheMoveAndTheChange) {
   }
 }
 
+TEST_F(StatesTest, RotateHandleTurnsTheItemAboutThePivotAndTheResizeCursorsFollow) {
+  const QPointF grip = pointOn(kRotate);
+  press(item, grip);
+  const QPointF turned = turnedAboutPivot(*item, grip, -30);  // clockwise on screen
+  moveTo(item, turned);
+  release(item, turned);
+  EXPECT_NEAR(item->rotation(), 30, 1e-9);
+  EXPECT_EQ(item->handles()[kSizeRight]->getCursor().shape(), Qt::SizeVerCursor);
+  EXPECT_EQ(item->handles()[kSizeLeft]->getCursor().shape(), Qt::SizeHorCursor);
+}
+
+TEST_F(StatesTest, CentreHandleMovesTheItem) {
+  const QPointF from = item->pos();
+  press(item, QPointF(10, 10));
+  moveTo(item, item->mapToScene(QPointF(10, 10)) + QPointF(70, -40));
+  release(item, item->mapToScene(QPointF(10, 10)));
+  EXPECT_EQ(item->pos(), from + QPointF(70, -40));
+}
+
 TEST_F(StatesTest, CloseHandleClosesOnlyWhenReleasedInsideIt) {
   const QPointF close = pointOn(kClose);
   press(item, close);
