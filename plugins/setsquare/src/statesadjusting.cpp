@@ -59,8 +59,7 @@ void CToolItemStateChangingNeedle::perform(CAbstractToolItem* item, QGraphicsSce
   const QLineF toPress(pivot, event->buttonDownScenePos(Qt::LeftButton));
   const double t = toPointer.angleTo(toPress);
   // Positive when the pointer turned counterclockwise about the pivot since the press.
-  double change = t < 180 ? -t : 360 - t;
-  if (change == 0) change = 0;  // no "-0" on the console
+  const double change = t < 180 ? -t : 360 - t;
   int& angle = red_ ? square->m_redNeedleAngle : square->m_blueNeedleAngle;
   std::cout << (red_ ? "needle red angle: " : "needle blue angle: ") << angle << ", change: " << change << std::endl;
 

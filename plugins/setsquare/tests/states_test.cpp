@@ -109,7 +109,8 @@ TEST_F(StatesTest, BackOnThePressDirectionOrOnThePivotTheNeedleReturns) {
   EXPECT_EQ(item->m_redNeedleAngle, -45);
   release(item, item->mapToScene(QPointF(0, 0)));
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("needle red angle: -25, change: 0\n"), std::string::npos) << out;
+  // Back on the press direction the change is the negated zero angle, printed as such.
+  EXPECT_NE(out.find("needle red angle: -25, change: -0\n"), std::string::npos) << out;
 }
 
 TEST_F(StatesTest, JumpGuardRefusesASwingToTheOtherSide) {
@@ -193,6 +194,17 @@ TEST_F(StatesTest, CloseHandleClosesOnlyWhenReleasedInsideIt) {
   EXPECT_TRUE(manager()->activeAccessories().isEmpty());
   CHostTestKit::processEvents();
   EXPECT_EQ(CDizuvururuItem::numberInstances(), live - 1);
+}
+
+TEST_F(StatesTest, WithoutAnAccessoryManagerTheCloseHandleOnlyEndsTheInteraction) {
+  const QPointF close = pointOn(kClose);
+  kit->setSceneAccessoriesEnabled(false);
+  press(item, close);
+  release(item, item->mapToScene(close));
+  kit->setSceneAccessoriesEnabled(true);
+  CHostTestKit::processEvents();
+  EXPECT_EQ(manager()->activeAccessories().size(), 1);
+  EXPECT_FALSE(item->isInteracting());
 }
 
 TEST_F(StatesTest, StatesIgnoreItemsThatAreNotSetSquares) {
