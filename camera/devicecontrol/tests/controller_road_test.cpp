@@ -150,3 +150,20 @@ INSTANTIATE_TEST_SUITE_P(Models, ThroughTheExports, ::testing::Values(1, 2, 3, 4
                          [](const auto& info) { return "model" + std::to_string(info.param); });
 
 }  // namespace
+
+namespace {
+
+// Cameras still open when the library unloads are closed through transports that still exist (the
+// sanitizer build fails this process otherwise).
+TEST(UnloadWithOpenCameras, ClosesThemThroughTheirTransports) {
+  winsys::ManualClock clock;
+  winsys::ScopedClock scopedClock(clock);
+  camsim::Simulator sim;
+  IDeviceControl* control = nullptr;
+  CreateDeviceController(&control);
+  for (WORD model : {1, 2}) sim.plug(model);
+  for (WORD model : {1, 2}) ASSERT_EQ(0, control->Open(model));
+  ReleaseDeviceController(control);
+}
+
+}  // namespace
