@@ -3,6 +3,7 @@
 #include <QDomElement>
 #include <QFile>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -12,6 +13,22 @@ QDomElement firstElementNamed(const QDomNode& node, const QString& name) {
     if (child.isElement() && child.toElement().tagName() == name) return child.toElement();
   }
   return QDomElement();
+}
+
+// A settings file holds a few dozen bytes three levels deep. Anything far beyond that is not ours,
+// and the DOM builder recurses once per level: such files count as unreadable.
+constexpr qint64 kMaxFileBytes = 64 * 1024;
+constexpr int kMaxDepth = 64;
+
+bool withinLimits(const QByteArray& content) {
+  QXmlStreamReader reader(content);
+  int depth = 0;
+  while (!reader.atEnd()) {
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth) return false;
+    if (token == QXmlStreamReader::EndElement) --depth;
+  }
+  return true;
 }
 
 }  // namespace
@@ -24,8 +41,9 @@ CXMLParser::CXMLParser(const QString& fileName) {
     m_document.appendChild(m_document.createElement(QStringLiteral("xml")));
     return;
   }
-  const bool parsed = m_document.setContent(&file, false);
+  const QByteArray content = file.read(kMaxFileBytes + 1);
   file.close();
+  const bool parsed = content.size() <= kMaxFileBytes && withinLimits(content) && m_document.setContent(content, false);
   // What the parser built before the error is kept; a fresh root follows it.
   if (!parsed) m_document.appendChild(m_document.createElement(QStringLiteral("xml")));
 }
