@@ -45,8 +45,9 @@ public:
   // The digits the drums show, leftmost first.
   void makeDigiStr(QString* out) const;
 
-  // Runs a drag to its end; replaceable so that a drag can be completed without a pointer device.
-  using DragRunner = std::function<Qt::DropAction(QDrag*)>;
+  // Runs a drag offering the given actions to its end; replaceable so that a drag can be completed
+  // without a pointer device.
+  using DragRunner = std::function<Qt::DropAction(QDrag*, Qt::DropActions)>;
   static void setDragRunner(DragRunner runner);
   // Replaces the random generator's draws (a null function restores the generator).
   void setRandomSource(std::function<int()> source) { m_randomSource = std::move(source); }

@@ -21,7 +21,7 @@ const char kHtmlHead[] =
     "<span lang=EN-US style='font-size:48.0pt;font-family:\"Arial Rounded MT Bold\";mso-bidi-font-family:Arial'>";
 const char kHtmlTail[] = "</span></i></b></p>";
 
-Qt::DropAction runDrag(QDrag* drag) { return drag->exec(Qt::MoveAction); }
+Qt::DropAction runDrag(QDrag* drag, Qt::DropActions offered) { return drag->exec(offered); }
 
 CRandGene::DragRunner& dragRunner() {
   static CRandGene::DragRunner runner = runDrag;
@@ -172,6 +172,6 @@ void CRandGene::startDrag() {
   drag->setMimeData(mime);
   // The drag may end its own life; whatever is left goes with the window's next event round.
   const QPointer<QDrag> guard(drag);
-  dragRunner()(drag);
+  dragRunner()(drag, Qt::MoveAction);
   if (guard) guard->deleteLater();
 }
