@@ -1,8 +1,9 @@
 #include "slotsettings.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
+#include "winsys/folders.h"
 #include "xmlparser.h"
 
 int g_settingsDigit = 0;
@@ -14,19 +15,11 @@ const char kSection[] = "settings";
 const char kParam[] = "digit";
 }  // namespace
 
-QString applicationDataFolder() {
-  const QString configured = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-  if (!configured.isEmpty() && QDir::isAbsolutePath(configured)) return configured;
-  const QString home = QDir::homePath();
-  if (home.isEmpty() || home == QDir::rootPath()) return QString();
-  return home + QStringLiteral("/.config");
-}
-
 QString getPlatformSettingsDir() {
   QString result = QDir::homePath();
-  const QString appData = applicationDataFolder();
-  if (appData.isEmpty()) return result;
-  const QDir folder(appData + QStringLiteral("/Korvane Software Engineering/velliqor"));
+  char appData[260] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, appData, CSIDL_APPDATA, FALSE)) return result;
+  const QDir folder(QFile::decodeName(appData) + QStringLiteral("/Korvane Software Engineering/velliqor"));
   if (folder.exists() || QDir().mkpath(folder.absolutePath())) result = folder.absolutePath();
   return result;
 }

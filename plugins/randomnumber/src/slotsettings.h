@@ -13,9 +13,6 @@ extern const char* const STR_XML_FILENAME;
 constexpr int kDefaultDigits = 3;
 constexpr int kMaxDigits = 7;
 
-// The user's application-data folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config;
-// empty when neither can be told.
-QString applicationDataFolder();
 // <application data>/Korvane Software Engineering/velliqor, created when missing; the home folder
 // when there is no application-data folder or the folder cannot be created.
 QString getPlatformSettingsDir();

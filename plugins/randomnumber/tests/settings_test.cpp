@@ -39,8 +39,6 @@ TEST_F(SettingsTest, FolderFallsBackToHomeWhenItCannotBeMade) {
   writeFile(blocker, "x");
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
   EXPECT_EQ(getPlatformSettingsDir(), QDir::homePath());
-  qputenv("XDG_CONFIG_HOME", "relative/path");  // not an application-data folder: ~/.config is
-  EXPECT_EQ(applicationDataFolder(), QDir::homePath() + "/.config");
   qputenv("XDG_CONFIG_HOME", saved);
 }
 
