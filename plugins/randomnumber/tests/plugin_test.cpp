@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTextBrowser>
 
@@ -110,7 +111,7 @@ TEST_F(PluginTest, AboutDialogHasItsSizeTitleAndText) {
     EXPECT_TRUE(text.contains("Random Number Generator")) << text.toStdString();
     EXPECT_TRUE(text.contains("generates up to 7 digits of random numbers")) << text.toStdString();
   }
-  dialogs[0]->close();
+  dialogs[0]->findChild<QPushButton*>()->click();  // "Ok" only hides it
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);
 }
