@@ -64,7 +64,7 @@ void CRandGene::init() {
   setAutoFillBackground(true);
   m_nDigits = readStoredDigits();
   g_settingsDigit = m_nDigits;
-  m_nStripWrap = 750;
+  m_nStripWrap = kStripWrap;
   m_nStripFloor = 0;
   m_nDigitStep = 75;
   const QSize desktop = QApplication::desktop()->size();

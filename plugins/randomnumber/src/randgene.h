@@ -14,6 +14,8 @@
 #include <memory>
 #include <random>
 
+#include "slotsettings.h"
+
 class CSharedInfo;
 class QDrag;
 class QTimer;
@@ -22,7 +24,9 @@ class QTranslator;
 class CRandGene : public QWidget {
   Q_OBJECT
 public:
-  static constexpr int kMaxDrums = 7;
+  static constexpr int kMaxDrums = kMaxDigits;
+  // The digit strip's wrap position: the section showing 0 at its bottom.
+  static constexpr int kStripWrap = 750;
   // The tool's identifier in the shared screen block.
   static constexpr int kToolId = 4;
   static constexpr int kSpinTickMs = 45;
@@ -145,7 +149,7 @@ private:
   QRect m_rcClose;
   int m_nDigits = 3;
   // Strip values: wrap position, floor and digit step.
-  int m_nStripWrap = 750;
+  int m_nStripWrap = kStripWrap;
   int m_nStripFloor = 0;
   int m_nDigitStep = 75;
   QPolygon m_polyIncrease;

@@ -32,7 +32,7 @@ CRandGene::DragRunner& dragRunner() {
 
 void CRandGene::setDragRunner(DragRunner runner) { dragRunner() = runner ? std::move(runner) : runDrag; }
 
-int CRandGene::stripSection(int position) { return position < 0 || position > 750 ? 750 : position; }
+int CRandGene::stripSection(int position) { return position < 0 || position > kStripWrap ? kStripWrap : position; }
 
 void CRandGene::firstMoveAct() {
   auto* timeLine = new QTimeLine(1500, this);
