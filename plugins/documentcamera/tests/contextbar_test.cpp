@@ -8,6 +8,7 @@
 #include "fakeplayer.h"
 #include "topiczamoohc.h"
 #include "velliqor/gui.h"
+#include "velliqor/log.h"
 #include "velliqor/velliqor.h"
 #include "zamoopenaction.h"
 
@@ -157,6 +158,46 @@ TEST_F(ContextBarTest, TooltipsFollowTheLanguage) {
   EXPECT_EQ(bar->button(8)->toolTip(), QString::fromUtf8("ズームアウト"));
   kit.setLanguage("en");
   EXPECT_EQ(bar->button(8)->toolTip(), "Zoom OUT");
+}
+
+}  // namespace
+
+namespace {
+
+// Lines whose text holds every one of the pieces.
+int linesWith(const QStringList& lines, const QStringList& pieces) {
+  int count = 0;
+  for (const QString& line : lines) {
+    bool all = true;
+    for (const QString& piece : pieces) all = all && line.contains(piece);
+    count += all ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(ContextBarTest, TraceLinesOnlyAtTraceLevel) {
+  struct Case {
+    const char* level;
+    int lines;
+  } cases[] = {{"TRACE", 1}, {"DEBUG", 0}, {"INFO", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    CLogSystem::setLevel(c.level);
+    const QStringList before = kit.logLines();
+    click(1);
+    CTopicZamoOhc page("@Zamo");
+    CZamoOhcOpenAction action(nullptr);
+    QStringList lines = kit.logLines();
+    lines = lines.mid(before.size());
+    for (const char* word : {"Enter", "Exit"}) {
+      EXPECT_EQ(linesWith(lines, {"contextbarzamo(", word, "CContextbarZamoOhc::slotButtonPlayPauseClicked"}), c.lines);
+      EXPECT_EQ(linesWith(lines, {"topiczamo(", word, "CTopicZamoOhc::CTopicZamoOhc"}), c.lines);
+      EXPECT_GE(linesWith(lines, {"zamoactions(", word, "CZamoOhcOpenAction::isEnabledImpl"}), c.lines);
+    }
+    if (c.lines == 0) {
+      EXPECT_TRUE(lines.isEmpty());
+    }
+  }
 }
 
 }  // namespace
