@@ -42,6 +42,13 @@ VideoPlayerProxy::Launcher& launcher() {
   return current;
 }
 
+winsys::Clock*& waitClock() {
+  static winsys::Clock* clock = nullptr;
+  return clock;
+}
+
+winsys::Clock& proxyClock() { return waitClock() ? *waitClock() : winsys::clock(); }
+
 boost::shared_ptr<VideoPlayerProxy>& processProxy() {
   static boost::shared_ptr<VideoPlayerProxy> proxy;
   return proxy;
@@ -73,6 +80,8 @@ boost::shared_ptr<VideoPlayerProxy> VideoPlayerProxy::instance() {
 }
 
 void VideoPlayerProxy::releaseInstance() { processProxy().reset(); }
+
+void VideoPlayerProxy::setClock(winsys::Clock* replacement) { waitClock() = replacement; }
 
 void VideoPlayerProxy::setLauncher(Launcher replacement) {
   launcher() = replacement ? std::move(replacement) : Launcher(startDetached);
@@ -161,18 +170,18 @@ int VideoPlayerProxy::connectPlayer(HWND parent) {
 }
 
 int VideoPlayerProxy::startAndRetryConnect() {
-  const std::uint64_t started = GetTickCount64();
+  const std::uint64_t started = proxyClock().nowMs();
   const QString program = zamopaths::findPlayerProgram();
   if (program.isEmpty()) return E_FAIL;
   // The one empty argument makes the player open the camera at once.
   if (!launcher()(program, QStringList{QString()})) return E_FAIL;
   int result = sendConnect();
   while (result != 0) {
-    if (ticksApart(GetTickCount64(), started) > kConnectLimitMs) return result;
-    Sleep(kConnectRetryMs);
+    if (ticksApart(proxyClock().nowMs(), started) > kConnectLimitMs) return result;
+    proxyClock().sleepMs(kConnectRetryMs);
     result = sendConnect();
   }
-  Sleep(kSettleAfterStartMs);
+  proxyClock().sleepMs(kSettleAfterStartMs);
   return 0;
 }
 
@@ -192,10 +201,10 @@ int VideoPlayerProxy::openSource(const QString& source) {
 }
 
 int VideoPlayerProxy::waitWhileClosed(int timeoutMs) {
-  const std::uint64_t started = GetTickCount64();
+  const std::uint64_t started = proxyClock().nowMs();
   for (int state = getState(); state == 0 || state == PLAYER_STATE_CLOSED; state = getState()) {
-    if (ticksApart(GetTickCount64(), started) > static_cast<std::uint64_t>(timeoutMs)) return E_FAIL;
-    Sleep(kOpenPollMs);
+    if (ticksApart(proxyClock().nowMs(), started) > static_cast<std::uint64_t>(timeoutMs)) return E_FAIL;
+    proxyClock().sleepMs(kOpenPollMs);
   }
   return 0;
 }

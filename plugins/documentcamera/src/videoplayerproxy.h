@@ -19,6 +19,9 @@ class CTopicZamoOhc;
 namespace qtglue {
 class MessagePump;
 }
+namespace winsys {
+class Clock;
+}
 namespace wox {
 class InterProcMsgReceiver;
 class InterProcMsgSender;
@@ -35,6 +38,9 @@ public:
   static void releaseInstance();
   // Replaces the way the player is started (an empty function restores the real start).
   static void setLauncher(Launcher launcher);
+  // The clock of the start-up and open waits (null: the process clock). The transport keeps the
+  // process clock, so a test clock moves only with these waits.
+  static void setClock(winsys::Clock* clock);
 
   VideoPlayerProxy();
   ~VideoPlayerProxy() override;

@@ -1,5 +1,6 @@
 #include "fakeplayer.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 #include <cstring>
@@ -96,7 +97,7 @@ void FakePlayer::sendEvent(std::uint8_t event, int state) {
   sendNow(message);
 }
 
-bool FakePlayer::notify(const Bytes& message) {
+bool FakePlayer::notify(const Bytes& message, bool throughEventLoop) {
   std::promise<bool> done;
   std::future<bool> result = done.get_future();
   {
@@ -106,6 +107,10 @@ bool FakePlayer::notify(const Bytes& message) {
   PostThreadMessageA(static_cast<DWORD>(threadId_), kSendQueued, 0, 0);
   // The player's send waits until this thread takes the message: serve the queue meanwhile.
   while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    if (throughEventLoop) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      continue;
+    }
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       DispatchMessageA(&msg);

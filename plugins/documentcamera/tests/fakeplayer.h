@@ -57,8 +57,8 @@ public:
   std::string connectedReceiver() const;
 
   // Sends a notification from the player's thread; true when the plug-in's receiver took it.
-  // The caller keeps serving its messages meanwhile.
-  bool notify(const Bytes& message);
+  // The caller keeps serving its messages meanwhile: itself, or through the Qt event loop.
+  bool notify(const Bytes& message, bool throughEventLoop = false);
 
 private:
   struct Listener;

@@ -1,5 +1,7 @@
 // The player link against a stand-in player: connect, start and retry, requests and notifications in
 // their exact bytes.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDevice>
 
@@ -11,13 +13,15 @@
 
 namespace {
 
-// The pauses of the link itself (the transport's short waits go through the same clock).
-std::vector<DWORD> ownPauses(const winsys::ManualClock& clock) {
-  std::vector<DWORD> pauses;
-  for (DWORD ms : clock.sleeps())
-    if (ms >= 100) pauses.push_back(ms);
-  return pauses;
-}
+// The link's waits on a test clock while alive.
+class ScopedProxyClock {
+public:
+  explicit ScopedProxyClock(winsys::Clock& clock) { VideoPlayerProxy::setClock(&clock); }
+  ~ScopedProxyClock() { VideoPlayerProxy::setClock(nullptr); }
+  ScopedProxyClock(const ScopedProxyClock&) = delete;
+  ScopedProxyClock& operator=(const ScopedProxyClock&) = delete;
+};
+
 
 class ProxyTest : public DocCamTest {
 protected:
@@ -50,7 +54,7 @@ TEST_F(ProxyTest, ConnectsToARunningPlayerWithItsReceiverName) {
 TEST_F(ProxyTest, StartsTheProgramOnceAndRetriesEvery500msUntilItAnswers) {
   putPlayerProgram();
   winsys::ManualClock clock;
-  winsys::ScopedClock useClock(clock);
+  ScopedProxyClock useClock(clock);
   std::unique_ptr<FakePlayer> player;
   QStringList started;
   VideoPlayerProxy::setLauncher([&](const QString& program, const QStringList& arguments) {
@@ -63,7 +67,7 @@ TEST_F(ProxyTest, StartsTheProgramOnceAndRetriesEvery500msUntilItAnswers) {
   EXPECT_EQ(proxy->connectPlayer(nullptr), 0);
   EXPECT_EQ(started, QStringList({zamopaths::playerFolder() + "/ZamoPlayer", QString()}));
   EXPECT_EQ(player->connects(), 3);
-  EXPECT_EQ(ownPauses(clock), std::vector<DWORD>({500, 500, 300}));
+  EXPECT_EQ(clock.sleeps(), std::vector<DWORD>({500, 500, 300}));
   EXPECT_TRUE(proxy->hasReceiver());
   EXPECT_EQ(player->connectedReceiver(), proxy->receiverName());
 }
@@ -71,14 +75,14 @@ TEST_F(ProxyTest, StartsTheProgramOnceAndRetriesEvery500msUntilItAnswers) {
 TEST_F(ProxyTest, FirstRetrySucceedingStillSettles300ms) {
   putPlayerProgram();
   winsys::ManualClock clock;
-  winsys::ScopedClock useClock(clock);
+  ScopedProxyClock useClock(clock);
   std::unique_ptr<FakePlayer> player;
   VideoPlayerProxy::setLauncher([&](const QString&, const QStringList&) {
     player.reset(new FakePlayer);
     return true;
   });
   EXPECT_EQ(proxy->connectPlayer(nullptr), 0);
-  EXPECT_EQ(ownPauses(clock), std::vector<DWORD>({300}));
+  EXPECT_EQ(clock.sleeps(), std::vector<DWORD>({300}));
 }
 
 TEST_F(ProxyTest, FailedStartsKeepNoReceiver) {
@@ -91,7 +95,7 @@ TEST_F(ProxyTest, FailedStartsKeepNoReceiver) {
     SCOPED_TRACE(c.what);
     if (c.program) putPlayerProgram();
     winsys::ManualClock clock;
-    winsys::ScopedClock useClock(clock);
+    ScopedProxyClock useClock(clock);
     int launches = 0;
     VideoPlayerProxy::setLauncher([&](const QString&, const QStringList&) {
       ++launches;
@@ -99,7 +103,7 @@ TEST_F(ProxyTest, FailedStartsKeepNoReceiver) {
     });
     EXPECT_NE(proxy->connectPlayer(nullptr), 0);
     EXPECT_FALSE(proxy->hasReceiver());
-    EXPECT_TRUE(ownPauses(clock).empty());
+    EXPECT_TRUE(clock.sleeps().empty());
     EXPECT_EQ(launches, c.program ? 1 : 0);
   }
 }
@@ -107,11 +111,11 @@ TEST_F(ProxyTest, FailedStartsKeepNoReceiver) {
 TEST_F(ProxyTest, GivesUpAfterAMinuteWithoutAnAnswer) {
   putPlayerProgram();
   winsys::ManualClock clock;
-  winsys::ScopedClock useClock(clock);
+  ScopedProxyClock useClock(clock);
   VideoPlayerProxy::setLauncher([](const QString&, const QStringList&) { return true; });
   EXPECT_EQ(proxy->connectPlayer(nullptr), E_FAIL);
   EXPECT_FALSE(proxy->hasReceiver());
-  const std::vector<DWORD> sleeps = ownPauses(clock);
+  const std::vector<DWORD> sleeps = clock.sleeps();
   ASSERT_FALSE(sleeps.empty());
   EXPECT_EQ(std::count(sleeps.begin(), sleeps.end(), 500u), static_cast<long>(sleeps.size()));
   // Time passes only in the sleeps: the last try comes just after the 60000 ms limit.
@@ -259,21 +263,20 @@ TEST_F(ProxyTest, OpenWaitsWhileClosedForAtMost30s) {
   ASSERT_EQ(proxy->connectPlayer(nullptr), 0);
   {
     winsys::ManualClock clock;
-    winsys::ScopedClock useClock(clock);
+    ScopedProxyClock useClock(clock);
     const std::uint64_t start = clock.nowMs();
     EXPECT_EQ(proxy->open("@Zamo"), E_FAIL);
-    const std::vector<DWORD> polls = ownPauses(clock);
-    ASSERT_FALSE(polls.empty());
+    const std::vector<DWORD> polls = clock.sleeps();
+    EXPECT_EQ(polls.size(), 301u);  // the look after 30100 ms is the first past the limit
     EXPECT_EQ(std::count(polls.begin(), polls.end(), 100u), static_cast<long>(polls.size()));
-    // It gives up only past the limit (the transport's own short waits count as time too).
-    EXPECT_GT(clock.nowMs() - start, 30000u);
+    EXPECT_EQ(clock.nowMs() - start, 30100u);
   }
   // Playing at once: no wait, and the state is taken.
   player.configure([](FakePlayer::Settings& s) { s.state = 4; });
   winsys::ManualClock clock;
-  winsys::ScopedClock useClock(clock);
+  ScopedProxyClock useClock(clock);
   EXPECT_EQ(proxy->open("@Zamo"), 0);
-  EXPECT_TRUE(ownPauses(clock).empty());
+  EXPECT_TRUE(clock.sleeps().empty());
   EXPECT_EQ(proxy->storedState(), 4);
 }
 
@@ -349,6 +352,19 @@ TEST_F(NotificationTest, ADestroyedPageClosesThePlayerAndIsNoLongerTheOwner) {
   EXPECT_EQ(player.requests(), std::vector<Bytes>({wire({1, 6, 0}), wire({1, 25, 0}) + wireString("@Zamo"),
                                                    wire({1, 3, 0})}));
   EXPECT_FALSE(proxy->hasReceiver());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NotificationTest, TheHostsEventLoopDeliversNotifications) {
+  // Only the event loop serves this thread here: the message pump takes and delivers the message.
+  ASSERT_TRUE(player.notify(wire({2, 0, 8, 3, 0, 0, 0}), true));
+  QElapsedTimer waited;
+  waited.start();
+  while (proxy->storedState() != 3 && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(proxy->storedState(), 3);
 }
 
 }  // namespace
