@@ -295,3 +295,18 @@ TEST_F(TopicTest, PageAnswersItsTypeQuestions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TopicTest, TheLastSelectedPageTakesOverTheFrames) {
+  CTopicZamoOhc* first = addAndSelect();
+  auto* second = new CTopicZamoOhc("@ZamoB");
+  document()->addTopic(boost::shared_ptr<CTopic>(second));
+  CVelliqor::getWorkspace()->setCurrentTopicAndPage(second, -1, -1, true);
+  EXPECT_EQ(VideoPlayerProxy::instance()->owner(), second);
+  // Leaving the second one keeps it the owner; the first page, destroyed, never takes it back.
+  CVelliqor::getWorkspace()->deleteTopic(document()->getTopicIndex(first));
+  EXPECT_EQ(VideoPlayerProxy::instance()->owner(), second);
+}
+
+}  // namespace
