@@ -17,9 +17,11 @@
 #include "puzzlewindow.h"
 #include "velliqor/component.h"
 #include "velliqor/log.h"
+#include "velliqor/paper.h"
 #include "velliqor/selectionmanager.h"
 #include "velliqor/testkit.h"
 #include "velliqor/velliqor.h"
+#include "velliqor/workspace.h"
 
 namespace {
 
@@ -149,6 +151,18 @@ TEST_F(WindowTest, WidePageIsStretchedToTheSquare) {
     EXPECT_TRUE(sameColour(picture.pixelColor(5, y), Qt::red)) << y;
     EXPECT_TRUE(sameColour(picture.pixelColor(394, y), Qt::blue)) << y;
   }
+}
+
+TEST_F(WindowTest, PageBackgroundShowsThroughTheContent) {
+  CVelliqor::getWorkspace()->getCurrentPaper()->setPropertyValue("backgroundbrush", QBrush(Qt::green));
+  QPixmap halfClear(200, 200);
+  halfClear.fill(Qt::transparent);
+  QPainter(&halfClear).fillRect(0, 0, 100, 200, Qt::red);
+  putImage(halfClear, QPointF(300, 300));
+  PuzzleWindow window;
+  const QImage picture = window.pageImage().toImage();
+  EXPECT_TRUE(sameColour(picture.pixelColor(100, 200), Qt::red));
+  EXPECT_TRUE(sameColour(picture.pixelColor(300, 200), Qt::green));
 }
 
 TEST_F(WindowTest, CaptureClearsTheSelectionAndTraces) {
