@@ -6,6 +6,8 @@
 #include "controlinstallation.h"
 #include "doccamfixture.h"
 #include "topiczamoohc.h"
+#include "velliqor/component.h"
+#include "velliqor/document.h"
 #include "velliqor/paper.h"
 #include "velliqor/velliqor.h"
 #include "velliqor/workspace.h"
