@@ -50,7 +50,7 @@ void MemoLogic::stop() {
   if (MovieView* v = view()) v->close();
   if (delegatorFrame_) {
     delegatorFrame_->removeDelegator(this);
-    delegatorFrame_ = nullptr;
+    delegatorFrame_.clear();
   }
   if (receiver_) {
     receiver_->stop();

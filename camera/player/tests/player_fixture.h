@@ -39,6 +39,8 @@ public:
   }
   int close() override {
     note("close");
+    stopReading();
+    connected = false;
     return 0;
   }
   bool isConnected() override { return connected; }
