@@ -34,14 +34,15 @@ int MemoLogic::start() {
     mainFrame->addDelegator(static_cast<int>(WM_OPEN_SOURCE_NAME), this);
     delegatorFrame_ = mainFrame;
   }
-  receiver_ = std::make_shared<wox::InterProcMsgReceiver>();
-  receiver_->setName(kPlayerProcessName, kPlayerReceiverName, true);
-  if (!receiver_->start(nullptr, mainFrame ? mainFrame->window() : nullptr, this)) {
-    // Nobody can reach a player without its receiver: report it so that start-up ends.
-    receiver_.reset();
-    return -1;
+  // Nobody can reach a player without its receiver: a failure is reported so that start-up ends.
+  try {
+    receiver_ = std::make_shared<wox::InterProcMsgReceiver>();
+    receiver_->setName(kPlayerProcessName, kPlayerReceiverName, true);
+    if (receiver_->start(nullptr, mainFrame ? mainFrame->window() : nullptr, this)) return 0;
+  } catch (...) {
   }
-  return 0;
+  receiver_.reset();
+  return -1;
 }
 
 bool MemoLogic::isStarted() const { return receiver_ && receiver_->isStarted(); }
