@@ -1,39 +1,11 @@
 #include "com/guid.h"
 
-#include <cstdio>
-
 #include "com/activation.h"
 #include "com/bstr.h"
 
 namespace com {
 
-std::string toString(REFGUID guid) {
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
-                guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
-                guid.Data4[6], guid.Data4[7]);
-  return text;
-}
-
-namespace {
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads `digits` hexadecimal digits at text[pos].
-bool readHex(std::string_view text, size_t pos, int digits, std::uint32_t& value) {
-  value = 0;
-  for (int i = 0; i < digits; ++i) {
-    int digit = hexDigit(text[pos + i]);
-    if (digit < 0) return false;
-    value = value << 4 | static_cast<std::uint32_t>(digit);
-  }
-  return true;
-}
-}  // namespace
+std::string toString(REFGUID guid) { return winsys::guidToString(guid); }
 
 std::optional<GUID> parseGuid(std::string_view text, bool requireBraces) {
   if (text.size() == 38 && text.front() == '{' && text.back() == '}') {
@@ -41,20 +13,8 @@ std::optional<GUID> parseGuid(std::string_view text, bool requireBraces) {
   } else if (requireBraces || text.size() != 36) {
     return std::nullopt;
   }
-  if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') return std::nullopt;
   GUID guid{};
-  std::uint32_t value = 0;
-  if (!readHex(text, 0, 8, value)) return std::nullopt;
-  guid.Data1 = value;
-  if (!readHex(text, 9, 4, value)) return std::nullopt;
-  guid.Data2 = static_cast<WORD>(value);
-  if (!readHex(text, 14, 4, value)) return std::nullopt;
-  guid.Data3 = static_cast<WORD>(value);
-  static constexpr size_t kBytePositions[8] = {19, 21, 24, 26, 28, 30, 32, 34};
-  for (int i = 0; i < 8; ++i) {
-    if (!readHex(text, kBytePositions[i], 2, value)) return std::nullopt;
-    guid.Data4[i] = static_cast<BYTE>(value);
-  }
+  if (!winsys::parseGuid(std::string(text), guid)) return std::nullopt;
   return guid;
 }
 

@@ -8,7 +8,20 @@
 #include <filesystem>
 #include <string>
 
+// Sanitizer settings of every test program (read by the sanitizer runtimes before main).
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0";
+}
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" ZAMO_DEFAULT_SOURCE_DIR "/cmake/lsan.supp:print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
 int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("ZAMO_BIN_DIR", ZAMO_DEFAULT_BIN_DIR, 0);
+  setenv("ZAMO_LIB_DIR", ZAMO_DEFAULT_LIB_DIR, 0);
+  setenv("ZAMO_SOURCE_DIR", ZAMO_DEFAULT_SOURCE_DIR, 0);
   bool owner = false;
   std::string dir;
   if (const char* inherited = std::getenv("ZAMO_TEST_DIR")) {

@@ -1,0 +1,49 @@
+#pragma once
+// The real transport of a model for tests against the simulated camera, with its transfer time-out.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "device_d3k.h"
+#include "device_d3kx.h"
+#include "device_guids.h"
+
+inline std::unique_ptr<AbstDevice> makeDriverTransport(WORD model, DWORD timeoutMs) {
+  if (model == 2) {
+    auto d3kx = std::make_unique<CDeviceD3kx>();
+    d3kx->SetTimeout(timeoutMs);
+    return d3kx;
+  }
+  auto single = std::make_unique<CDeviceD3k>();
+  single->SetTimeout(timeoutMs);
+  return single;
+}
+
+// A 32-byte command packet.
+inline std::vector<BYTE> packet(DWORD command, DWORD argument) {
+  std::vector<BYTE> bytes(32, 0);
+  bytes[4] = 24;
+  std::memcpy(&bytes[8], &command, 4);
+  std::memcpy(&bytes[12], &argument, 4);
+  return bytes;
+}
+
+// One camera of a model with its record and the model's transport.
+struct Rig {
+  explicit Rig(WORD model, DWORD timeoutMs = 300) : record(model) {
+    record.SetInterfaceGuid(*ModelInterfaceGuid(model));
+    transport = makeDriverTransport(model, timeoutMs);
+  }
+  // A command on channel 0; the reply's byte count (0 on failure).
+  int command(DWORD code, DWORD argument, std::vector<BYTE>* reply = nullptr) {
+    auto request = packet(code, argument);
+    if (transport->Write(0, &record, request.data(), 32) != 32) return -1;
+    std::vector<BYTE> buffer(32);
+    const int n = transport->Read(0, &record, buffer.data(), 32);
+    if (reply) *reply = buffer;
+    return n;
+  }
+  CDeviceInfo record;
+  std::unique_ptr<AbstDevice> transport;
+};
+

@@ -1,0 +1,59 @@
+#pragma once
+// Sends byte messages and requests to a named receiver. One sender per target and using thread.
+//
+// Each message travels through a shared section "WOXLIBINTERPROC<window>_<thread>" (u32 count, then
+// the bytes) and a window message sent to the receiver window. A call tries the cached window once,
+// then re-reads the receiver list and tries once more, so one call may last twice the time-out.
+// While it waits, the calling thread serves messages sent to its own receivers.
+#include <string>
+#include <vector>
+
+#include "winsys/window.h"
+#include "wox/shared_memory.h"
+
+namespace wox {
+
+// The completion record of one wait, shared by the waiting sender and the completion callback.
+struct SendMessageCallbackResult {
+  bool done = false;
+  LRESULT result = 0;
+};
+
+class InterProcMsgSender {
+public:
+  InterProcMsgSender(const std::string& process, const std::string& receiver, unsigned initialSize);
+  InterProcMsgSender(const InterProcMsgSender&) = delete;
+  InterProcMsgSender& operator=(const InterProcMsgSender&) = delete;
+
+  // One-way messages: true once the receiver has taken a copy; its listener gets it later.
+  bool send(const std::vector<char>& message, unsigned timeoutMs);
+  bool sendText(const std::string& message, unsigned timeoutMs);
+  // Requests: the reply is cut to the largest message size of this sender.
+  bool request(const std::vector<char>& request, std::vector<char>& reply, unsigned timeoutMs);
+  bool requestText(const std::string& request, std::string& reply, unsigned timeoutMs);
+  // Posts WM_INTERPROC_POST to the receiver window.
+  bool post(WPARAM wParam, LPARAM lParam);
+  // Re-reads the listed window; true when one is listed.
+  bool refresh();
+  void setMaxSize(unsigned size) { maximum_ = size; }
+
+  const std::string& getTarget() const { return target_; }
+  unsigned getMaxSize() const { return maximum_; }
+  HWND getWindow() const { return window_; }
+  const SharedMemory& getSection() const { return section_; }
+
+private:
+  template <class Try>
+  bool withRetry(Try tryOnce);
+  void forgetWindow();
+  // One try; 0 is success. reply is null for one-way messages.
+  LRESULT tryOnce(const char* bytes, std::size_t length, UINT message, std::vector<char>* reply, unsigned timeoutMs);
+  LRESULT sendMessageAndWait(UINT message, WPARAM wParam, LPARAM lParam, unsigned timeoutMs);
+
+  std::string target_;
+  HWND window_ = nullptr;
+  unsigned maximum_;
+  SharedMemory section_;
+};
+
+}  // namespace wox

@@ -1,0 +1,103 @@
+#include "wox/memstream.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace wox {
+
+namespace {
+constexpr unsigned kFirstGrowth = 1024;
+}
+
+imemstreambuf::imemstreambuf() : start_(nullptr), size_(0) {}
+
+imemstreambuf::imemstreambuf(const char* data, unsigned size) : start_(data), size_(data ? size : 0) {
+  char* begin = const_cast<char*>(start_);  // the get area is never written through
+  setg(begin, begin, begin + size_);
+}
+
+imemstreambuf::pos_type imemstreambuf::seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) {
+  return pos_type(static_cast<off_type>(gptr() - eback()));
+}
+
+imemstreambuf::pos_type imemstreambuf::seekpos(pos_type, std::ios_base::openmode) {
+  return pos_type(off_type(-1));
+}
+
+imemstream::imemstream() : std::istream(nullptr) { rdbuf(&buffer_); }
+
+imemstream::imemstream(const char* data, unsigned size) : std::istream(nullptr), buffer_(data, size) {
+  rdbuf(&buffer_);
+}
+
+omemstreambuf::omemstreambuf(int initialSize) : buffer_(nullptr), length_(0) {
+  if (initialSize > 0) {
+    buffer_ = static_cast<char*>(std::malloc(static_cast<unsigned>(initialSize)));
+    if (buffer_) length_ = static_cast<unsigned>(initialSize);
+  }
+  setp(buffer_, buffer_ + length_);
+}
+
+omemstreambuf::~omemstreambuf() { std::free(buffer_); }
+
+char* omemstreambuf::detach(unsigned& size) {
+  size = static_cast<unsigned>(pptr() - pbase());
+  char* detached = buffer_;
+  buffer_ = nullptr;
+  length_ = 0;
+  setp(nullptr, nullptr);
+  return detached;
+}
+
+omemstreambuf::int_type omemstreambuf::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  const unsigned used = static_cast<unsigned>(pptr() - pbase());
+  const unsigned newLength = buffer_ ? length_ * 2 : kFirstGrowth;
+  if (newLength <= length_) return traits_type::eof();  // the length would wrap
+  char* grown = static_cast<char*>(std::realloc(buffer_, newLength));
+  if (!grown) {
+    grown = static_cast<char*>(std::malloc(newLength));
+    if (!grown) return traits_type::eof();
+    if (buffer_) std::memcpy(grown, buffer_, used);
+    std::free(buffer_);
+  }
+  buffer_ = grown;
+  length_ = newLength;
+  setp(buffer_, buffer_ + length_);
+  pbump(static_cast<int>(used));
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+omemstream::omemstream(int initialSize) : std::ostream(nullptr), buffer_(initialSize) { rdbuf(&buffer_); }
+
+char* omemstream::detach(unsigned& size) { return buffer_.detach(size); }
+
+void writeString(std::ostream& out, const std::string& s) {
+  const std::uint32_t count = static_cast<std::uint32_t>(s.size());
+  writeValue(out, count);
+  if (count != 0) out.write(s.data(), count);
+}
+
+void readString(std::istream& in, std::string& s) {
+  std::uint32_t count = 0;
+  readValue(in, count);
+  if (!in) count = 0;
+  if (count == 0) {
+    s.clear();
+    return;
+  }
+  const std::streamsize available = in.rdbuf() ? in.rdbuf()->in_avail() : 0;
+  if (available < 0 || static_cast<std::uint64_t>(available) < count) {
+    const std::size_t left = available > 0 ? static_cast<std::size_t>(available) : 0;
+    s.assign(left, '\0');
+    if (left != 0) in.read(&s[0], static_cast<std::streamsize>(left));
+    in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    return;
+  }
+  s.assign(count, '\0');
+  in.read(&s[0], count);
+}
+
+}  // namespace wox
