@@ -16,7 +16,11 @@ MovieCtl::~MovieCtl() {
 }
 
 int MovieCtl::open(void*) { return 0; }
-int MovieCtl::close() { return 0; }
+int MovieCtl::close() {
+  stopReading();
+  setBitmap(nullptr);
+  return 0;
+}
 int MovieCtl::start(void*) { return 0; }
 int MovieCtl::zoom(int) { return 0; }
 int MovieCtl::brightness(int) { return 0; }

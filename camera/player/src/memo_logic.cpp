@@ -96,7 +96,9 @@ void MemoLogic::onDeviceChange() {
   MovieView* v = view();
   MovieCtl* source = v ? v->source() : nullptr;
   if (!source || source->isConnected()) return;
-  if (source->isReading()) {
+  // A reader that ended by itself when the camera went still leaves the view playing: that camera is
+  // let go as well, so that the page hears of it and the next change can open it again.
+  if (source->isReading() || v->getState() == PLAYER_STATE_PLAYING) {
     v->pauseOrStop();
     source->close();
   } else if (source->open(nullptr) == 0) {
