@@ -10,6 +10,7 @@
 #include "player_protocol.h"
 #include "pump_messages.h"
 #include "wire.h"
+#include "winsys/clock.h"
 #include "wox/interproc_receiver.h"
 #include "wox/interproc_sender.h"
 
@@ -202,10 +203,9 @@ TEST_F(MemoLogicTest, DisplayZoomSequences) {
   };
   for (const Case& c : {Case{"dd", 0.5, 0.5}, Case{"ddu", 1.0, 0.5}, Case{"dduu", 2.0, 1.0}, Case{"ud", 1.0, 2.0},
                         Case{"udu", 2.0, 1.0}, Case{"uu", 4.0, 2.0}}) {
-    ask(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"));
+    ask(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"));  // every open starts at factor 1
     lastSource->deliver("j", QSize(64, 48));
     view->layout(0, true);
-    ask(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"));  // every open starts at factor 1
     for (const char* s = c.steps; *s; ++s) ask(actionMessage(*s == 'u' ? ACTION_SCALE_UP : ACTION_SCALE_DOWN));
     EXPECT_DOUBLE_EQ(logic->zoom(), c.zoom) << c.steps;
     EXPECT_DOUBLE_EQ(logic->previousZoom(), c.previous) << c.steps;
@@ -227,7 +227,13 @@ TEST_F(MemoLogicTest, SavePictureWritesAPngOfTheFrameSize) {
   QTemporaryDir folder;
   const std::string early = folder.filePath("early.png").toStdString();
   EXPECT_EQ(static_cast<unsigned>(readActionReply(ask(actionMessage(ACTION_SAVE_IMAGE, early))).result), 0x80004005u);
-  ask(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"));
+  firstPicture = false;
+  {
+    // The layout after the open waits for the first picture: that wait passes on a test clock.
+    winsys::ManualClock clock;
+    winsys::ScopedClock scoped(clock);
+    ask(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"));
+  }
   EXPECT_EQ(readActionReply(ask(actionMessage(ACTION_SAVE_IMAGE, early))).result, -1);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(early)));
 

@@ -28,6 +28,7 @@ public:
   int startStatus = 2;
   bool connected = true;
   int reopenResult = 0;
+  bool firstPicture = true;
   std::vector<std::string>* commands = nullptr;
 
   ~FakeSource() override { stopReading(); }
@@ -35,7 +36,7 @@ public:
   // Connected cameras have a first picture at once, so that nobody waits for it.
   int start(void*) override {
     status_ = startResult == 0 ? startStatus : 0;
-    if (startResult == 0 && connected) {
+    if (startResult == 0 && connected && firstPicture) {
       QImage* first = new QImage(640, 480, QImage::Format_RGB32);
       first->fill(Qt::black);
       setBitmap(first);
@@ -109,6 +110,7 @@ protected:
       auto* source = new FakeSource;
       source->startResult = nextStartResult;
       source->startStatus = nextStatus;
+      source->firstPicture = firstPicture;
       source->commands = &commands;
       lastSource = source;
       return source;
@@ -140,6 +142,8 @@ protected:
   bool failOpen = false;
   int nextStartResult = 0;
   int nextStatus = 2;
+  // Whether a new source has a picture from the start (else the layout waits for the first one).
+  bool firstPicture = true;
   FakeSource* lastSource = nullptr;
   std::vector<std::string> commands;
   EventRecorder recorder;

@@ -31,9 +31,14 @@ public:
       process_.waitForFinished(10000);
     }
   }
-  // The exit code, or -1 when it did not end within timeoutMs.
+  // The exit code, or -1 when it did not end within timeoutMs. Meanwhile this thread serves its
+  // window messages, as the page does: the player's last notifications reach it then.
   int waitForExit(int timeoutMs = 20000) {
-    if (!process_.waitForFinished(timeoutMs)) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!process_.waitForFinished(20)) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      testenv::pumpMessagesFor(20);
+    }
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
   }
   bool running() { return process_.state() == QProcess::Running; }
