@@ -12,11 +12,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "frame_handover.h"
 #include "winsys/window.h"
 #include "wox/interproc_receiver.h"
@@ -25,24 +24,6 @@
 namespace {
 
 constexpr unsigned kTimeoutMs = 10000;
-
-class Peer {
-public:
-  template <class Body>
-  explicit Peer(Body body) {
-    pid_ = fork();
-    if (pid_ == 0) _exit(body());
-  }
-  ~Peer() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
-
-private:
-  pid_t pid_;
-};
 
 struct NoteListener : wox::InterProcMsgListener {
   void onData(const std::vector<char>& message) override { benchmark::DoNotOptimize(message.data()); }
@@ -79,7 +60,7 @@ void PlainMemcpy(benchmark::State& state) {
 void FrameHandOver(benchmark::State& state) {
   int ready[2];
   if (pipe(ready) != 0) std::abort();
-  Peer page([&] { return servePage(ready[1]); });
+  benchsupport::Peer page([&] { return servePage(ready[1]); });
   char token = 0;
   if (read(ready[0], &token, 1) != 1) std::abort();
 
@@ -111,49 +92,19 @@ BENCHMARK(PlainMemcpy)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->R
 BENCHMARK(FrameHandOver)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->Repetitions(kRepetitions)
     ->ComputeStatistics("min", fastest);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-  RecordingReporter() : ConsoleReporter(OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
-        // "<function>/<bytes>/..." is kept as "<function>/<bytes>".
-        const std::string name = run.benchmark_name();
-        const std::size_t first = name.find('/');
-        times[name.substr(0, name.find('/', first + 1))] = run.GetAdjustedRealTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/zamo-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  const std::string dir = pattern;
-  setenv("ZAMO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
-  setenv("ZAMO_REGISTRY", (dir + "/registry.db").c_str(), 1);
-
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-
+  benchsupport::RecordingReporter reporter;
+  {
+    benchsupport::PrivateFolders folders;
+    benchsupport::runBenchmarks(argc, argv, reporter);
+  }
   for (int64_t size : {kTypicalFrame, kLargestFrame}) {
     const std::string suffix = "/" + std::to_string(size);
-    auto handOver = reporter.times.find("FrameHandOver" + suffix);
-    auto memcpyTime = reporter.times.find("PlainMemcpy" + suffix);
-    if (handOver == reporter.times.end() || memcpyTime == reporter.times.end() || memcpyTime->second <= 0) continue;
-    std::printf("frame hand-over / memcpy of %lld bytes: %.1f\n", static_cast<long long>(size),
-                handOver->second / memcpyTime->second);
+    const double ratio = reporter.ratio("FrameHandOver" + suffix, "PlainMemcpy" + suffix);
+    if (ratio >= 0)
+      std::printf("frame hand-over / memcpy of %lld bytes: %.1f\n", static_cast<long long>(size), ratio);
   }
   return 0;
 }

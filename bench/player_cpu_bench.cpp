@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "camsim/frames.h"
 #include "camsim/simulator.h"
 #include "winsys/window.h"
@@ -133,42 +133,15 @@ void PlayerCpuPerFrame(benchmark::State& state) {
 BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayerCpuPerFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-  RecordingReporter() : ConsoleReporter(OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (!run.error_occurred) {
-        const std::string name = run.benchmark_name();
-        times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/zamo-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  const std::string dir = pattern;
-  setenv("ZAMO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
-  setenv("ZAMO_REGISTRY", (dir + "/registry.db").c_str(), 1);
-  setenv("ZAMO_DEVICE_ROOT", (dir + "/devices").c_str(), 1);
-  std::filesystem::create_directories(dir + "/run");
-  std::filesystem::permissions(dir + "/run", std::filesystem::perms::owner_all);
-
-  benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-
-  auto decode = reporter.times.find("BareDecode");
-  auto player = reporter.times.find("PlayerCpuPerFrame");
-  if (decode != reporter.times.end() && player != reporter.times.end() && decode->second > 0)
-    std::printf("player CPU time per frame / bare decode of one frame: %.1f\n", player->second / decode->second);
+  benchsupport::RecordingReporter reporter;
+  {
+    benchsupport::PrivateFolders folders;
+    benchsupport::runBenchmarks(argc, argv, reporter);
+  }
+  const double ratio = reporter.ratio("PlayerCpuPerFrame", "BareDecode");
+  if (ratio >= 0) std::printf("player CPU time per frame / bare decode of one frame: %.1f\n", ratio);
   return 0;
 }
