@@ -21,13 +21,13 @@ public:
   bool stopRequested() const { return stop_.load() != 0; }
   // True while the thread has not ended.
   bool isRunning() const;
+  // A frame's picture, or null when the bytes do not decode.
+  static QImage* decode(const char* bytes, int size);
 
 protected:
   int run() override;
 
 private:
-  // The frame's picture, or null when the bytes do not decode.
-  static QImage* decode(const char* bytes, int size);
   // After a failed frame: true when the loop goes on.
   bool recover();
 
