@@ -2,18 +2,25 @@
 // The base class keeps the frame bytes and pictures so that tests can feed frames to the view.
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "movie_ctl.h"
 
 MovieCtl::MovieCtl() = default;
 
 MovieCtl::~MovieCtl() {
+  stopReading();
   delete picture_;
   std::free(frameBytes_);
 }
 
 int MovieCtl::open(void*) { return 0; }
-int MovieCtl::close() { return 0; }
+int MovieCtl::close() {
+  stopReading();
+  setBitmap(nullptr);
+  return 0;
+}
 int MovieCtl::start(void*) { return 0; }
 int MovieCtl::zoom(int) { return 0; }
 int MovieCtl::brightness(int) { return 0; }
@@ -22,9 +29,32 @@ bool MovieCtl::isConnected() { return false; }
 void MovieCtl::onReadError() {}
 int MovieCtl::getFrame(char**, int*) { return -1; }
 
-int MovieCtl::startReading() { return isConnected() ? 0 : -1; }
-int MovieCtl::stopReading() { return 0; }
-bool MovieCtl::isReading() const { return false; }
+namespace {
+// No reader thread runs here; the sources that would have one are only noted.
+std::mutex readingLock;
+std::set<const MovieCtl*>& readingSources() {
+  static std::set<const MovieCtl*> sources;
+  return sources;
+}
+}  // namespace
+
+int MovieCtl::startReading() {
+  if (!isConnected()) return -1;
+  std::lock_guard<std::mutex> guard(readingLock);
+  readingSources().insert(this);
+  return 0;
+}
+
+int MovieCtl::stopReading() {
+  std::lock_guard<std::mutex> guard(readingLock);
+  readingSources().erase(this);
+  return 0;
+}
+
+bool MovieCtl::isReading() const {
+  std::lock_guard<std::mutex> guard(readingLock);
+  return readingSources().count(this) != 0;
+}
 
 int MovieCtl::getSize(int out[2]) {
   wox::ScopedLock guard(&lock_);

@@ -8,6 +8,7 @@
 
 #include "about_dialog.h"
 #include "com/hresult.h"
+#include "device_watcher.h"
 #include "frame_window.h"
 #include "memo_doc.h"
 #include "memo_logic.h"
@@ -19,7 +20,7 @@
 
 namespace memo {
 
-MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new MemoDoc) {
+MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new MemoDoc), devices_(nullptr) {
   RootManager::instance().addFrameContext(this);
   if (popup_) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -32,11 +33,15 @@ MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new 
   view_ = new MovieView(this);
   setCentralWidget(view_);
   setWindow(createFrameWindow(this));
+  // Top-level windows hear of devices that come and go.
+  devices_ = new DeviceWatcher(window(), QString());
+  devices_->setParent(this);
   RootManager::instance().selectFrame(this);
   RootManager::instance().attachView(this, view_);
 }
 
 MainFrame::~MainFrame() {
+  delete devices_;
   destroyFrameWindow(window());
   setWindow(nullptr);
   RootManager::instance().removeFrameContext(this);

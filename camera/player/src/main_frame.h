@@ -10,6 +10,7 @@
 
 namespace memo {
 
+class DeviceWatcher;
 class MemoDoc;
 class MovieView;
 
@@ -64,6 +65,7 @@ private:
   bool popup_;
   MovieView* view_;
   MemoDoc* document_;
+  DeviceWatcher* devices_;
 };
 
 }  // namespace memo

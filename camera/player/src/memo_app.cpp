@@ -1,5 +1,6 @@
 #include "memo_app.h"
 
+#include "com/init.h"
 #include "error_messages.h"
 #include "main_frame.h"
 #include "memo_logic.h"
@@ -36,6 +37,9 @@ void MemoApp::newDocument() {
 bool MemoApp::initInstance(const std::string& commandLine) {
   RootManager& root = RootManager::instance();
   registerPlayerStrings();
+  // The player hosts the camera control.
+  oleResult_ = CoInitialize(nullptr);
+  if (FAILED(oleResult_)) return false;
   wox::DwmComposition::instance().disableComposition();
   wox::setProcessAffinity(GetCurrentProcess(), 1);
   try {
@@ -69,6 +73,8 @@ int MemoApp::exitInstance() {
     CloseHandle(mutex_);
     mutex_ = nullptr;
   }
+  if (SUCCEEDED(oleResult_)) CoUninitialize();
+  oleResult_ = E_FAIL;
   return 0;
 }
 

@@ -37,9 +37,9 @@ public:
   int showCommand = 1;
 
 private:
-  bool startUp();
-
   HANDLE mutex_ = nullptr;
+  // The result of the thread's COM initialisation; a failure needs no uninitialisation.
+  HRESULT oleResult_ = static_cast<HRESULT>(0x80004005u);
   std::unique_ptr<MainFrame> frame_;
 };
 

@@ -34,14 +34,15 @@ int MemoLogic::start() {
     mainFrame->addDelegator(static_cast<int>(WM_OPEN_SOURCE_NAME), this);
     delegatorFrame_ = mainFrame;
   }
-  receiver_ = std::make_shared<wox::InterProcMsgReceiver>();
-  receiver_->setName(kPlayerProcessName, kPlayerReceiverName, true);
-  if (!receiver_->start(nullptr, mainFrame ? mainFrame->window() : nullptr, this)) {
-    // Nobody can reach a player without its receiver: report it so that start-up ends.
-    receiver_.reset();
-    return -1;
+  // Nobody can reach a player without its receiver: a failure is reported so that start-up ends.
+  try {
+    receiver_ = std::make_shared<wox::InterProcMsgReceiver>();
+    receiver_->setName(kPlayerProcessName, kPlayerReceiverName, true);
+    if (receiver_->start(nullptr, mainFrame ? mainFrame->window() : nullptr, this)) return 0;
+  } catch (...) {
   }
-  return 0;
+  receiver_.reset();
+  return -1;
 }
 
 bool MemoLogic::isStarted() const { return receiver_ && receiver_->isStarted(); }
@@ -50,7 +51,7 @@ void MemoLogic::stop() {
   if (MovieView* v = view()) v->close();
   if (delegatorFrame_) {
     delegatorFrame_->removeDelegator(this);
-    delegatorFrame_ = nullptr;
+    delegatorFrame_.clear();
   }
   if (receiver_) {
     receiver_->stop();
@@ -95,7 +96,9 @@ void MemoLogic::onDeviceChange() {
   MovieView* v = view();
   MovieCtl* source = v ? v->source() : nullptr;
   if (!source || source->isConnected()) return;
-  if (source->isReading()) {
+  // A reader that ended by itself when the camera went still leaves the view playing: that camera is
+  // let go as well, so that the page hears of it and the next change can open it again.
+  if (source->isReading() || v->getState() == PLAYER_STATE_PLAYING) {
     v->pauseOrStop();
     source->close();
   } else if (source->open(nullptr) == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's logic: owns the receiver "ZamoPlayer.action", serves the page's connect, action and
 // query requests, and sends the page a notification for every event of the current view.
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,7 +73,8 @@ private:
 
   double zoom_ = 1.0;
   double previousZoom_ = 1.0;
-  MainFrame* delegatorFrame_ = nullptr;
+  // The frame whose messages the logic takes; cleared when that frame goes.
+  QPointer<MainFrame> delegatorFrame_;
   std::shared_ptr<wox::InterProcMsgReceiver> receiver_;
   std::shared_ptr<wox::InterProcMsgSender> sender_;
 };

@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,22 @@ public:
   int reopenResult = 0;
   std::vector<std::string>* commands = nullptr;
 
+  ~FakeSource() override { stopReading(); }
+
+  // Connected cameras have a first picture at once, so that nobody waits for it.
   int start(void*) override {
     status_ = startResult == 0 ? startStatus : 0;
+    if (startResult == 0 && connected) {
+      QImage* first = new QImage(640, 480, QImage::Format_RGB32);
+      first->fill(Qt::black);
+      setBitmap(first);
+    }
     return startResult;
+  }
+  // A reader thread finds no frames of its own: the test delivers them.
+  int getFrame(char**, int*) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return -1;
   }
   int open(void*) override {
     note("open");
@@ -39,6 +54,8 @@ public:
   }
   int close() override {
     note("close");
+    MovieCtl::close();
+    connected = false;
     return 0;
   }
   bool isConnected() override { return connected; }

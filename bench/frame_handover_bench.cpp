@@ -1,0 +1,159 @@
+// The frame hand-over against a plain memcpy of the same bytes, in the same run:
+//   hand-over = the player's section write, its new-frame notification to the page's receiver in
+//               another process, and the reader's copy out of the sections
+//   baseline  = one memcpy of the frame's bytes
+// Prints the ratios for a typical frame (200 KiB) and the largest one (1 MiB).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frame_handover.h"
+#include "winsys/window.h"
+#include "wox/interproc_receiver.h"
+#include "wox/interproc_sender.h"
+
+namespace {
+
+constexpr unsigned kTimeoutMs = 10000;
+
+class Peer {
+public:
+  template <class Body>
+  explicit Peer(Body body) {
+    pid_ = fork();
+    if (pid_ == 0) _exit(body());
+  }
+  ~Peer() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+private:
+  pid_t pid_;
+};
+
+struct NoteListener : wox::InterProcMsgListener {
+  void onData(const std::vector<char>& message) override { benchmark::DoNotOptimize(message.data()); }
+};
+
+// The page's receiver in its own process, until killed.
+int servePage(int ready) {
+  NoteListener listener;
+  wox::InterProcMsgReceiver receiver("ZamoPlayer", "AUTONAME1", true);
+  if (!receiver.start(nullptr, nullptr, &listener)) return 2;
+  const char token = 1;
+  if (write(ready, &token, 1) != 1) return 3;
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
+  return 0;
+}
+
+std::vector<char> frameOf(std::size_t size) {
+  std::vector<char> frame(size);
+  for (std::size_t i = 0; i < size; ++i) frame[i] = static_cast<char>(i * 131 + 7);
+  return frame;
+}
+
+void PlainMemcpy(benchmark::State& state) {
+  const std::vector<char> frame = frameOf(static_cast<std::size_t>(state.range(0)));
+  std::vector<char> copy(frame.size());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), frame.data(), frame.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
+}
+
+void FrameHandOver(benchmark::State& state) {
+  int ready[2];
+  if (pipe(ready) != 0) std::abort();
+  Peer page([&] { return servePage(ready[1]); });
+  char token = 0;
+  if (read(ready[0], &token, 1) != 1) std::abort();
+
+  memo::FrameHandOver writer;
+  wox::InterProcMsgSender notify("ZamoPlayer", "AUTONAME1", 1024);
+  const std::vector<char> note = {2, 0, 0x10};
+  const std::vector<char> frame = frameOf(static_cast<std::size_t>(state.range(0)));
+  memo::FrameSizeRecord record{};
+  std::vector<char> copy;
+  copy.reserve(frame.size());
+  for (auto _ : state) {
+    if (!writer.publish(frame.data(), static_cast<int>(frame.size()), RECT{0, 0, 1024, 768}))
+      state.SkipWithError("publish failed");
+    if (!notify.send(note, kTimeoutMs)) state.SkipWithError("notification failed");
+    if (!memo::readFrameHandOver(record, copy) || copy.size() != frame.size()) state.SkipWithError("read failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
+  close(ready[0]);
+  close(ready[1]);
+}
+
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+constexpr int kRepetitions = 5;
+constexpr int64_t kTypicalFrame = 200 * 1024;
+constexpr int64_t kLargestFrame = 1 << 20;
+
+BENCHMARK(PlainMemcpy)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->Repetitions(kRepetitions)
+    ->ComputeStatistics("min", fastest);
+BENCHMARK(FrameHandOver)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->Repetitions(kRepetitions)
+    ->ComputeStatistics("min", fastest);
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+  RecordingReporter() : ConsoleReporter(OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
+        // "<function>/<bytes>/..." is kept as "<function>/<bytes>".
+        const std::string name = run.benchmark_name();
+        const std::size_t first = name.find('/');
+        times[name.substr(0, name.find('/', first + 1))] = run.GetAdjustedRealTime();
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char pattern[] = "/tmp/zamo-bench-XXXXXX";
+  if (!mkdtemp(pattern)) return 2;
+  const std::string dir = pattern;
+  setenv("ZAMO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
+  setenv("ZAMO_REGISTRY", (dir + "/registry.db").c_str(), 1);
+
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+
+  for (int64_t size : {kTypicalFrame, kLargestFrame}) {
+    const std::string suffix = "/" + std::to_string(size);
+    auto handOver = reporter.times.find("FrameHandOver" + suffix);
+    auto memcpyTime = reporter.times.find("PlainMemcpy" + suffix);
+    if (handOver == reporter.times.end() || memcpyTime == reporter.times.end() || memcpyTime->second <= 0) continue;
+    std::printf("frame hand-over / memcpy of %lld bytes: %.1f\n", static_cast<long long>(size),
+                handOver->second / memcpyTime->second);
+  }
+  return 0;
+}
