@@ -8,8 +8,6 @@
 #include "winsys/errors.h"
 #include "winsys/types.h"
 
-using PDWORD_PTR = DWORD_PTR*;
-
 struct STARTUPINFOA {
   DWORD cb;
   LPSTR lpReserved;

@@ -4,6 +4,7 @@
 #include "winsys/errors.h"
 #include "winsys/folders.h"
 #include "winsys/handles.h"
+#include "winsys/message_wait.h"
 #include "winsys/module.h"
 #include "winsys/names.h"
 #include "winsys/process.h"
