@@ -15,6 +15,7 @@
 #include "camsim/simulator.h"
 #include "device_d3k.h"
 #include "device_guids.h"
+#include "private_run.h"
 
 namespace {
 
@@ -142,16 +143,4 @@ BENCHMARK(BM_PictureThroughTransport)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// A private runtime folder and registry for the run.
-int main(int argc, char** argv) {
-  char folder[] = "/tmp/zamo-bench-XXXXXX";
-  if (!mkdtemp(folder)) return 2;
-  setenv("ZAMO_RUNTIME_DIR", (std::string(folder) + "/run").c_str(), 1);
-  setenv("ZAMO_REGISTRY", (std::string(folder) + "/registry.db").c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-  return 0;
-}
+int main(int argc, char** argv) { return runInPrivateFolder(argc, argv); }

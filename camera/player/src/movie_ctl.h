@@ -28,7 +28,8 @@ public:
   virtual bool isConnected();
   // Called by the reader after a failed frame.
   virtual void onReadError();
-  // A malloc'ed copy of the latest camera picture's bytes (the caller frees it); 0 or -1.
+  // A malloc'ed copy of the latest camera picture's bytes (the caller frees it); 0 or -1 (always -1
+  // without a camera).
   virtual int getFrame(char** bytes, int* size);
 
   // -1 when not connected; otherwise the reader runs afterwards; 0.

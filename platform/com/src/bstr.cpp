@@ -1,5 +1,7 @@
 #include "com/bstr.h"
 
+#include "winsys/utf16.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -50,81 +52,9 @@ UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / sizeof(OLECHAR); 
 
 namespace com {
 
-std::u16string toUtf16(std::string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    char32_t code = 0xFFFD;
-    size_t extra = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1, code = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, code = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, code = lead & 0x07, minimum = 0x10000;
-    }
-    size_t used = 1;
-    if (extra > 0) {
-      bool valid = i + extra < text.size();
-      for (size_t k = 1; valid && k <= extra; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) valid = false;
-        else code = code << 6 | (next & 0x3F);
-      }
-      if (valid && code >= minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-        used = extra + 1;
-      } else {
-        code = 0xFFFD;
-      }
-    } else if (lead >= 0x80) {
-      code = 0xFFFD;
-    }
-    i += used;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      result.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      result.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      result.push_back(static_cast<char16_t>(code));
-    }
-  }
-  return result;
-}
+std::u16string toUtf16(std::string_view text) { return winsys::utf8ToUtf16(text); }
 
-std::string toUtf8(std::u16string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t code = text[i];
-    if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (code >= 0xD800 && code <= 0xDFFF) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      result.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      result.push_back(static_cast<char>(0xC0 | code >> 6));
-      result.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-      result.push_back(static_cast<char>(0xE0 | code >> 12));
-      result.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-      result.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      result.push_back(static_cast<char>(0xF0 | code >> 18));
-      result.push_back(static_cast<char>(0x80 | (code >> 12 & 0x3F)));
-      result.push_back(static_cast<char>(0x80 | (code >> 6 & 0x3F)));
-      result.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-  }
-  return result;
-}
+std::string toUtf8(std::u16string_view text) { return winsys::utf16ToUtf8(text); }
 
 Bstr::Bstr(std::u16string_view text) : text_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {
   if (!text_) throw std::bad_alloc();

@@ -21,7 +21,7 @@ TEST(Bstr, Utf8RoundTrip) {
   const std::string samples[] = {"", "plain", "全般", "\xF0\x9F\x98\x80 emoji"};
   for (const std::string& sample : samples) EXPECT_EQ(com::Bstr::fromUtf8(sample).utf8(), sample);
   EXPECT_EQ(com::toUtf16("\xFF" "a"), u"\uFFFD" u"a");   // stray byte
-  EXPECT_EQ(com::toUtf16("\xE5\x85"), u"\uFFFD\uFFFD");  // cut sequence
+  EXPECT_EQ(com::toUtf16("\xE5\x85"), u"\uFFFD");  // a cut sequence is one replacement character
 }
 
 struct Coercion {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "utf16.h"
+#include "winsys/utf16.h"
 
 namespace winsys {
 namespace {
@@ -66,7 +66,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  const std::string narrowText = text ? winsys::detail::utf16ToUtf8(text) : std::string();
-  const std::string narrowCaption = caption ? winsys::detail::utf16ToUtf8(caption) : std::string("Error");
+  const std::string narrowText = text ? winsys::utf16ToUtf8(text) : std::string();
+  const std::string narrowCaption = caption ? winsys::utf16ToUtf8(caption) : std::string("Error");
   return winsys::sink().show({owner, narrowText, narrowCaption, type});
 }

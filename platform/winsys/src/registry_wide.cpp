@@ -4,11 +4,11 @@
 #include "registry_buffers.h"
 #include "registry_keys.h"
 #include "registry_ops.h"
-#include "utf16.h"
+#include "winsys/utf16.h"
 #include "winsys/registry.h"
 
-using winsys::detail::utf16ToUtf8;
-using winsys::detail::utf8ToUtf16;
+using winsys::utf16ToUtf8;
+using winsys::utf8ToUtf16;
 using winsys::reg::guarded;
 using winsys::reg::injectedFailure;
 

@@ -1,12 +1,12 @@
-#include "utf16.h"
+#include "winsys/utf16.h"
 
-namespace winsys::detail {
+namespace winsys {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one code point at text[i] and moves i past it.
-char32_t decodeUtf8(const std::string& text, std::size_t& i) {
+char32_t decodeUtf8(std::string_view text, std::size_t& i) {
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   const unsigned char lead = byte(i++);
   if (lead < 0x80) return lead;
@@ -50,7 +50,7 @@ void encodeUtf8(char32_t code, std::string& out) {
 
 }  // namespace
 
-std::u16string utf8ToUtf16(const std::string& text) {
+std::u16string utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -65,7 +65,7 @@ std::u16string utf8ToUtf16(const std::string& text) {
   return out;
 }
 
-std::string utf16ToUtf8(const std::u16string& text) {
+std::string utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -80,4 +80,4 @@ std::string utf16ToUtf8(const std::u16string& text) {
   return out;
 }
 
-}  // namespace winsys::detail
+}  // namespace winsys

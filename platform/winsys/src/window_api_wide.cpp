@@ -1,11 +1,11 @@
 // The wide-character window functions: names are converted, everything else is shared.
-#include "utf16.h"
+#include "winsys/utf16.h"
 #include "winsys/window.h"
 
 namespace {
 
 // A null name stays null.
-std::string narrow(LPCWSTR text) { return text ? winsys::detail::utf16ToUtf8(text) : std::string(); }
+std::string narrow(LPCWSTR text) { return text ? winsys::utf16ToUtf8(text) : std::string(); }
 
 }  // namespace
 

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "winsys/message_box.h"
-#include "../src/utf16.h"
+#include "winsys/utf16.h"
 
 TEST(MessageBox, RecorderKeepsEveryBoxWhileInstalled) {
   winsys::RecordingMessageBoxSink recorder(IDNO);
   {
     winsys::ScopedMessageBoxSink scope(recorder);
     EXPECT_EQ(MessageBoxA(nullptr, "text", "ERROR", MB_OK), IDNO);
-    const std::u16string text = winsys::detail::utf8ToUtf16("gr\xC3\xBC\xC3\x9F");
-    const std::u16string caption = winsys::detail::utf8ToUtf16("caption");
+    const std::u16string text = winsys::utf8ToUtf16("gr\xC3\xBC\xC3\x9F");
+    const std::u16string caption = winsys::utf8ToUtf16("caption");
     EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION), IDNO);
   }
   testing::internal::CaptureStderr();

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../src/utf16.h"
+#include "winsys/utf16.h"
 
-using winsys::detail::utf16ToUtf8;
-using winsys::detail::utf8ToUtf16;
+using winsys::utf16ToUtf8;
+using winsys::utf8ToUtf16;
 
 TEST(Utf16, RoundTripsAndReplacesIllFormedInput) {
   struct Case {

@@ -11,7 +11,7 @@
 
 #include "window_fixture.h"
 #include "winsys/errors.h"
-#include "../src/utf16.h"
+#include "winsys/utf16.h"
 #include "winsys/window.h"
 
 using namespace windowtest;
@@ -74,7 +74,7 @@ TEST(WindowClass, RegisteredOncePerNameWithoutRegardToCase) {
 }
 
 TEST(WindowClass, WideFunctionsReachTheSameClass) {
-  const std::u16string name = winsys::detail::utf8ToUtf16("WideClass\xC3\xA4");
+  const std::u16string name = winsys::utf8ToUtf16("WideClass\xC3\xA4");
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = testProc;

@@ -1,0 +1,7 @@
+#include "controller_binding.h"
+
+#include "picture_access.h"
+
+ControllerBinding deviceControllerLibrary() {
+  return {&CreateDeviceController, &ReleaseDeviceController, &devctl::pictureBytes};
+}
