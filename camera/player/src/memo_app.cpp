@@ -12,6 +12,7 @@
 #include "winsys/sync.h"
 #include "wox/dwm_composition.h"
 #include "wox/exception.h"
+#include "wox/logger.h"
 #include "wox/systemutil.h"
 
 namespace memo {
@@ -69,6 +70,7 @@ int MemoApp::exitInstance() {
   frame_.reset();
   root.reset();
   wox::DwmComposition::instance().unload();
+  wox::shutdownLogger("zamoplayer");
   if (mutex_) {
     CloseHandle(mutex_);
     mutex_ = nullptr;

@@ -178,6 +178,21 @@ TEST_F(MovieViewTest, NewFrameWithoutBytesNotifiesAndWritesNothing) {
   EXPECT_TRUE(recorder.events.empty());
 }
 
+TEST_F(MovieViewTest, LatestPictureIsShownWhilePlayingOnly) {
+  MovieView* view = makeView(1000, 600);
+  ASSERT_EQ(view->open(""), 0);
+  lastSource->deliver("x", QSize(640, 480));  // filled dark cyan
+  view->layout(0, true);
+  view->publishFrame(0);
+  const QColor background = view->palette().window().color();
+  QImage shot = view->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(500, 300), QColor(Qt::darkCyan));
+  EXPECT_EQ(shot.pixelColor(100, 300), background);  // outside the picture rectangle
+  view->pause();
+  shot = view->grab().toImage();
+  EXPECT_EQ(shot.pixelColor(500, 300), background);
+}
+
 TEST_F(MovieViewTest, EventsOfAnotherSourceAreIgnored) {
   MovieView* view = makeView();
   ASSERT_EQ(view->open(""), 0);
