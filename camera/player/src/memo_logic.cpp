@@ -69,13 +69,15 @@ int MemoLogic::onEvent(void* sender, int eventId, void* param) {
   wox::writeValue(out, static_cast<std::uint8_t>(0));
   wox::writeValue(out, static_cast<std::uint8_t>(code));
   if (code & EVENT_STATE_CHANGED) wox::writeValue(out, static_cast<std::int32_t>(current->getState()));
-  if (!sender_) return 0;
+  // A connect served while this send waits may replace the sender: this call keeps its own.
+  const std::shared_ptr<wox::InterProcMsgSender> target = sender_;
+  if (!target) return 0;
   unsigned size = 0;
   char* bytes = out.detach(size);
   std::vector<char> message(bytes, bytes + size);
   std::free(bytes);
   try {
-    sender_->send(message, kNotificationTimeoutMs);
+    target->send(message, kNotificationTimeoutMs);
   } catch (...) {
     // A page that is gone is noticed by nothing but the failed sends.
   }
@@ -100,7 +102,8 @@ void MemoLogic::onDeviceChange() {
   // let go as well, so that the page hears of it and the next change can open it again.
   if (source->isReading() || v->getState() == PLAYER_STATE_PLAYING) {
     v->pauseOrStop();
-    source->close();
+    // Requests served while the page was told may have closed or replaced that source.
+    if (v->source() == source) source->close();
   } else if (source->open(nullptr) == 0) {
     v->play();
   }
