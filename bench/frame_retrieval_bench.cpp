@@ -13,9 +13,12 @@
 
 #include "camdriver/wire.h"
 #include "camsim/simulator.h"
+#include "control_codes.h"
+#include "device_control.h"
 #include "device_d3k.h"
 #include "device_guids.h"
 #include "private_run.h"
+#include "winsys/clock.h"
 
 namespace {
 
@@ -105,6 +108,16 @@ private:
   std::thread thread_;
 };
 
+// Seconds per picture of the same size over the bare socket pair.
+double rawSecondsPerPicture(std::size_t size) {
+  RawPeer raw(size);
+  std::vector<BYTE> picture, rawChunk(kChunk + 1);
+  constexpr int kBaselineRounds = 50;
+  const auto rawStart = std::chrono::steady_clock::now();
+  for (int i = 0; i < kBaselineRounds; ++i) raw.fetch(picture, rawChunk);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - rawStart).count() / kBaselineRounds;
+}
+
 void BM_PictureThroughTransport(benchmark::State& state) {
   camsim::CameraConfig config = camsim::CameraConfig::forModel(1);
   config.repeatPicture = true;
@@ -120,12 +133,7 @@ void BM_PictureThroughTransport(benchmark::State& state) {
   std::vector<BYTE> picture, chunk(kChunk);
   const std::size_t size = fetchThroughTransport(transport, record, picture, chunk);
 
-  RawPeer raw(size);
-  std::vector<BYTE> rawChunk(kChunk + 1);
-  constexpr int kBaselineRounds = 50;
-  const auto rawStart = std::chrono::steady_clock::now();
-  for (int i = 0; i < kBaselineRounds; ++i) raw.fetch(picture, rawChunk);
-  const double rawSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - rawStart).count();
+  const double rawSeconds = rawSecondsPerPicture(size);
 
   const auto start = std::chrono::steady_clock::now();
   std::int64_t pictures = 0;
@@ -136,10 +144,47 @@ void BM_PictureThroughTransport(benchmark::State& state) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.SetBytesProcessed(pictures * static_cast<std::int64_t>(size));
   state.counters["picture_bytes"] = static_cast<double>(size);
-  state.counters["vs_raw_socket"] = (seconds / pictures) / (rawSeconds / kBaselineRounds);
+  state.counters["vs_raw_socket"] = (seconds / pictures) / rawSeconds;
   transport.Close(&record);
 }
 BENCHMARK(BM_PictureThroughTransport)->Unit(benchmark::kMicrosecond);
+
+// What a client pays per frame: the picture control code of the camera object that the controller
+// opened (commands, locks, the header, the picture heap and its token), then its release.
+void BM_PictureThroughCameraObject(benchmark::State& state) {
+  winsys::ManualClock clock;  // the camera's settling pause after its reset passes at once
+  winsys::ScopedClock scopedClock(clock);
+  camsim::CameraConfig config = camsim::CameraConfig::forModel(1);
+  config.repeatPicture = true;
+  camsim::Simulator sim;
+  sim.plug(config);
+  IDeviceControl* control = nullptr;
+  CreateDeviceController(&control);
+  IZamoDevice* camera = control->Open(1) == 0 ? control->FindDevice(1) : nullptr;
+  JpegPictureData data{0, 0};
+  if (!camera || camera->Control(DEVCTL_L_GET_PICTURE, &data) <= 0) {
+    state.SkipWithError("the simulated camera gave no picture");
+    return;
+  }
+  const std::size_t size = static_cast<std::size_t>(data.size) - 575;  // the camera sends no header
+  camera->Control(DEVCTL_L_RELEASE_PICTURE, &data);
+  const double rawSeconds = rawSecondsPerPicture(size);
+
+  const auto start = std::chrono::steady_clock::now();
+  std::int64_t pictures = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(camera->Control(DEVCTL_L_GET_PICTURE, &data));
+    camera->Control(DEVCTL_L_RELEASE_PICTURE, &data);
+    ++pictures;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetBytesProcessed(pictures * static_cast<std::int64_t>(size));
+  state.counters["picture_bytes"] = static_cast<double>(size);
+  state.counters["vs_raw_socket"] = (seconds / pictures) / rawSeconds;
+  control->Close(1);
+  ReleaseDeviceController(control);
+}
+BENCHMARK(BM_PictureThroughCameraObject)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

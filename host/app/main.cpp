@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "com/init.h"
 #include "mainwindow.h"
 #include "resources.h"
 #include "scriptrunner.h"
@@ -32,6 +33,8 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
     script = CScriptRunner::parse(text);
   }
 
+  // Plug-ins create in-process objects on this (the GUI) thread.
+  com::ScopedInit com;
   CVelliqorCore core;
   CPluginManagerEx plugins;
   int result = 0;

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "velliqor/paper.h"
+#include "velliqor/journal.h"
 
 namespace {
 QMap<QString, CComponent::Factory>& prototypes() {
@@ -113,7 +114,10 @@ boost::shared_ptr<CComponent> CComponent::create(const QString& type) {
 
 void CComponent::registerPrototype(const QString& type, Factory factory) { prototypes()[type] = std::move(factory); }
 
-bool CComponent::removePrototype(const QString& type) { return prototypes().remove(type) > 0; }
+bool CComponent::removePrototype(const QString& type) {
+  CHostJournal::record("removePrototype " + type);
+  return prototypes().remove(type) > 0;
+}
 
 double CComponent::dpiScale() { return dpi(); }
 void CComponent::setDpiScale(double scale) { dpi() = scale; }

@@ -20,7 +20,8 @@ public:
   int OpenPipe(UsbPipe pipe) override;
   void ClosePipe(UsbPipe pipe) override;
   int IsPipeOpen(UsbPipe pipe) override;
-  // Resets the camera's USB connection (not for a camera that reports state 0). Non-zero when sent.
+  // Resets the camera's USB connection (not for a camera that reports state 0). Non-zero when the
+  // driver carried the reset out.
   int Reset() override;
   int Query() override;
   int ReadPipe(UsbPipe pipe, void* buffer, DWORD length, DWORD* transferred, DWORD timeoutMs) override;

@@ -92,7 +92,11 @@ int CDeviceD3kx::Ioctl(DWORD, CDeviceInfo* record, DWORD ioctlCode, IoctlBuffers
   }
   switch (ioctlCode) {
     case IOCTL_CAMERA_RESET:
-      device_->Reset();
+      // A reset that was not sent, or that the driver did not carry out, is no success.
+      if (!device_->Reset()) {
+        record->SetLastError(DEVERR_INVALID_ARGUMENT);
+        return 0;
+      }
       break;
     case IOCTL_CAMERA_QUERY:
       device_->Query();

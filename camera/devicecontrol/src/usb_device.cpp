@@ -151,8 +151,7 @@ DWORD UsbDevice::GetState() {
 
 int UsbDevice::Reset() {
   if (GetState() == 0) return 0;
-  DriverRequest(IOCTL_CAMERA_RESET, nullptr, 0);
-  return 1;
+  return DriverRequest(IOCTL_CAMERA_RESET, nullptr, 0) ? 1 : 0;
 }
 
 int UsbDevice::Query() {

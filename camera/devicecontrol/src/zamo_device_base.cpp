@@ -80,12 +80,15 @@ int CCameraBase::DriverRequest(DWORD ioctlCode, void* output, DWORD outputLength
 int CCameraBase::GetState(DWORD* out) { return DriverRequest(IOCTL_CAMERA_GET_STATE, out, sizeof(*out)); }
 
 int CCameraBase::Reset() {
-  const int result = DriverRequest(IOCTL_CAMERA_RESET, nullptr, 0);
-  if (result == 0) outOfStep_ = false;
-  return result;
+  return DriverRequest(IOCTL_CAMERA_RESET, nullptr, 0);
 }
 
-int CCameraBase::BringInStep() { return outOfStep_ ? Reset() : 0; }
+int CCameraBase::BringInStep() {
+  if (!outOfStep_) return 0;
+  // Opening the device again drops whatever the camera still had under way on the old channels, and
+  // resets the camera.
+  return Open() == 1 ? 0 : devctl::asResult(DEVERR_OPEN_FAILED);
+}
 
 int CCameraBase::Control(DWORD code, void* argument) {
   if (!record_) return devctl::asResult(DEVERR_INVALID_ARGUMENT);

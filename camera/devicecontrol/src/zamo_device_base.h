@@ -39,9 +39,9 @@ public:
   int DriverControl(DWORD code, void* argument);
 
   // A command whose reply or data did not arrive in full leaves the camera's channels out of step;
-  // the next command resets the camera before it sends its request.
+  // the next command opens the camera again (new channels, a reset) before it sends its request.
   void MarkOutOfStep() { outOfStep_ = true; }
-  // 0 when in step (after a reset if needed), else the reset's DEVERR code.
+  // 0 when in step (after opening again if needed), else DEVERR_OPEN_FAILED.
   int BringInStep();
 
   // Stores a DEVERR code as the record's last error and returns it as a result.

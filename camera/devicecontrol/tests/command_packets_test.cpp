@@ -107,18 +107,19 @@ INSTANTIATE_TEST_SUITE_P(AllModels, CommandFailures,
                                            ExchangeFailure{kModelD3kx, DEVCTL_M_AUTO_FOCUS, false, DEVERR_READ_FAILED},
                                            ExchangeFailure{kModelV40q, DEVCTL_L_ZOOM_STOP, false, DEVERR_READ_FAILED}));
 
-TEST_F(CameraFixture, AFailedReplyResetsTheCameraBeforeTheNextRequest) {
+TEST_F(CameraFixture, AFailedReplyOpensTheCameraAgainBeforeTheNextRequest) {
   CCameraBase& cam = openCamera(kModelV20q);
   ASSERT_EQ(devctl::asResult(DEVERR_READ_FAILED), cam.Control(DEVCTL_L_ZOOM_TELE, nullptr));
   transport.log.clear();
   transport.queueReply(0, 0);
 
   EXPECT_EQ(0, cam.Control(DEVCTL_L_ZOOM_STOP, nullptr));
-  EXPECT_EQ((std::vector<std::string>{"ioctl:222000", "write0", "read0"}), transport.log);
+  EXPECT_EQ((std::vector<std::string>{"close", "open", "ioctl:222000", "write0", "read0"}), transport.log);
+  EXPECT_EQ(1, record->GetState());
   transport.log.clear();
   transport.queueReply(0, 0);
   EXPECT_EQ(0, cam.Control(DEVCTL_L_ZOOM_STOP, nullptr));
-  EXPECT_EQ(0, transport.count("ioctl:222000")) << "in step again: no further reset";
+  EXPECT_EQ((std::vector<std::string>{"write0", "read0"}), transport.log) << "in step again";
 }
 
 TEST_F(CameraFixture, ACameraThatCannotBeResetRefusesTheNextRequest) {
@@ -126,8 +127,9 @@ TEST_F(CameraFixture, ACameraThatCannotBeResetRefusesTheNextRequest) {
   ASSERT_EQ(devctl::asResult(DEVERR_READ_FAILED), cam.Control(DEVCTL_L_ZOOM_TELE, nullptr));
   transport.ioctlError = DEVERR_IOCTL_TIMEOUT;
 
-  EXPECT_EQ(devctl::asResult(DEVERR_IOCTL_TIMEOUT), cam.Control(DEVCTL_L_ZOOM_STOP, nullptr));
+  EXPECT_EQ(devctl::asResult(DEVERR_OPEN_FAILED), cam.Control(DEVCTL_L_ZOOM_STOP, nullptr));
   EXPECT_EQ(1u, transport.writes[0].size()) << "nothing is sent on a channel out of step";
+  EXPECT_EQ(nullptr, record->GetDevice());
 }
 
 // Model 2 asks the camera for its name and firmware versions.

@@ -5,12 +5,23 @@
 #include <memory>
 #include <ostream>
 
+#include "camsim/frames.h"
 #include "camsim/simulator.h"
 #include "control_codes.h"
 #include "driver_transport.h"
 #include "fake_transport.h"
 #include "picture_access.h"
 #include "winsys/clock.h"
+
+// The frame counter a picture of the simulated camera shows; 0 when it does not decode.
+inline std::uint32_t frameCounter(const camsim::Bytes& jpeg) {
+  camsim::Bytes rgb;
+  int width = 0, height = 0;
+  std::uint32_t counter = 0;
+  if (!camsim::decodeJpeg(jpeg, &rgb, &width, &height)) return 0;
+  if (!camsim::readCounter(rgb.data(), width, height, static_cast<std::size_t>(width) * 3, &counter)) return 0;
+  return counter;
+}
 
 struct PictureFault {
   const char* name;

@@ -168,7 +168,8 @@ TEST_P(RefusedTransfer, PublishesNothingAndResyncs) {
   transport.queueReply(0, 3);
   transport.queueChunk(0, {1, 2, 3});
   EXPECT_EQ(578, take(cam, 578).size);
-  EXPECT_EQ("ioctl:222000", transport.log.at(0));
+  EXPECT_EQ((std::vector<std::string>{"close", "open", "ioctl:222000"}),
+            std::vector<std::string>(transport.log.begin(), transport.log.begin() + 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RefusedTransfer, ::testing::ValuesIn(badTransfers()),

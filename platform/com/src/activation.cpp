@@ -59,3 +59,5 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
 }
 
 void CoFreeUnusedLibraries() { com::ModuleTable::instance().unloadUnused(); }
+
+HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }

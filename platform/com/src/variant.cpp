@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "com/dispatch.h"
+#include "com/safearray.h"
 
 void VariantInit(VARIANT* variant) {
   if (!variant) return;
@@ -205,7 +206,11 @@ HRESULT convert(const VARIANT& source, VARTYPE type, VARIANT& result) {
 
 HRESULT VariantClear(VARIANT* variant) {
   if (!variant) return E_INVALIDARG;
-  if (!(variant->vt & VT_BYREF)) {
+  if (variant->vt & VT_ARRAY) {
+    if (!(variant->vt & VT_BYREF)) {
+      if (HRESULT hr = SafeArrayDestroy(variant->parray); FAILED(hr)) return hr;
+    }
+  } else if (!(variant->vt & VT_BYREF)) {
     if (!isKnownValueType(variant->vt)) return DISP_E_BADVARTYPE;
     if (variant->vt == VT_BSTR) SysFreeString(variant->bstrVal);
     if (variant->vt == VT_UNKNOWN && variant->punkVal) variant->punkVal->Release();
@@ -218,9 +223,15 @@ HRESULT VariantClear(VARIANT* variant) {
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source) {
   if (!dest || !source) return E_INVALIDARG;
   if (dest == source) return S_OK;
-  if (!(source->vt & VT_BYREF) && !isKnownValueType(source->vt)) return DISP_E_BADVARTYPE;
+  if (!(source->vt & (VT_BYREF | VT_ARRAY)) && !isKnownValueType(source->vt)) return DISP_E_BADVARTYPE;
   if (HRESULT hr = VariantClear(dest); FAILED(hr)) return hr;
   *dest = *source;
+  if ((source->vt & VT_ARRAY) && !(source->vt & VT_BYREF)) {
+    if (HRESULT hr = SafeArrayCopy(source->parray, &dest->parray); FAILED(hr)) {
+      VariantInit(dest);
+      return hr;
+    }
+  }
   if (source->vt == VT_BSTR && source->bstrVal) {
     dest->bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
     if (!dest->bstrVal) {

@@ -18,6 +18,9 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID reserved, REFIID 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object);
 // HKEY_CLASSES_ROOT\<ProgID>\CLSID; CO_E_CLASSSTRING when it is not registered.
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
+// Puts an object into its running state. In-process objects run from the moment they exist, so this
+// answers S_OK for any object (E_INVALIDARG for null).
+HRESULT OleRun(IUnknown* object);
 // Unloads the loaded server modules whose DllCanUnloadNow answers S_OK.
 void CoFreeUnusedLibraries();
 

@@ -8,6 +8,7 @@
 
 struct IUnknown;
 struct IDispatch;
+struct SAFEARRAY;
 
 enum : VARTYPE {
   VT_EMPTY = 0,
@@ -63,13 +64,14 @@ struct VARIANT {
     VARIANT_BOOL* pboolVal;
     BSTR* pbstrVal;
     VARIANT* pvarVal;
+    SAFEARRAY* parray;  // VT_ARRAY | element type (com/safearray.h)
   };
 };
 using VARIANTARG = VARIANT;
 static_assert(offsetof(VARIANT, llVal) == 8, "the value field sits at offset 8");
 
 void VariantInit(VARIANT* variant);
-// Frees what the variant owns (a BSTR, an interface reference) and leaves it VT_EMPTY.
+// Frees what the variant owns (a BSTR, an interface reference, an array) and leaves it VT_EMPTY.
 HRESULT VariantClear(VARIANT* variant);
 // dest gets its own copy (a new BSTR, another reference); dest is cleared first.
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* source);

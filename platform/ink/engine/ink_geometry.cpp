@@ -1,0 +1,37 @@
+#include "ink_geometry.h"
+
+#include <algorithm>
+
+namespace ink {
+
+namespace {
+void extend(Box& box, bool& empty, const Stroke& stroke) {
+  for (const Point& p : stroke) {
+    if (empty) {
+      box = {p.x, p.y, p.x, p.y};
+      empty = false;
+    } else {
+      box.left = std::min(box.left, p.x);
+      box.top = std::min(box.top, p.y);
+      box.right = std::max(box.right, p.x);
+      box.bottom = std::max(box.bottom, p.y);
+    }
+  }
+}
+}  // namespace
+
+Box boundsOf(const Strokes& strokes) {
+  Box box;
+  bool empty = true;
+  for (const Stroke& stroke : strokes) extend(box, empty, stroke);
+  return box;
+}
+
+Box boundsOf(const Stroke& stroke) {
+  Box box;
+  bool empty = true;
+  extend(box, empty, stroke);
+  return box;
+}
+
+}  // namespace ink

@@ -1,0 +1,153 @@
+#include "recognition_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "best_combinations.h"
+#include "glyph_matcher.h"
+#include "glyph_tables.h"
+#include "ink_layout.h"
+#include "ink_writing.h"
+
+namespace ink {
+namespace {
+
+constexpr unsigned kEnglish = 0x409;
+constexpr unsigned kJapanese = 0x411;
+
+std::u16string best(const Strokes& strokes, unsigned lcid) {
+  const Recognition recognition = recognizeInk(strokes, lcid, 9);
+  if (recognition.status != kRecognitionOk || recognition.alternates.empty()) return u"<none>";
+  std::u16string text;
+  for (size_t i = 0; i < recognition.alternates[0].lines.size(); ++i) {
+    text += (i ? u"|" : u"") + recognition.alternates[0].lines[i];
+  }
+  return text;
+}
+
+TEST(RecognitionEngine, EveryGlyphOfEveryTableIsReadBackAsItself) {
+  for (unsigned lcid : {kEnglish, kJapanese}) {
+    for (const Glyph& glyph : glyphsForLanguage(lcid)) {
+      EXPECT_EQ(best(testing::writeText(glyph.text, lcid), lcid), glyph.text) << "language " << std::hex << lcid;
+    }
+  }
+}
+
+TEST(RecognitionEngine, SizePositionAndStrokeDirectionDoNotMatter) {
+  struct Case {
+    const char* what;
+    double size;
+    Point origin;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {"small", 12, {0, 0}, false},
+      {"large, far out", 900, {5000, -3000}, false},
+      {"written backwards", 100, {20, 20}, true},
+  };
+  for (const Case& c : cases) {
+    Strokes strokes = testing::writeText(u"2047", kEnglish, c.size, c.origin);
+    if (c.reversed) {
+      for (Stroke& stroke : strokes) std::reverse(stroke.begin(), stroke.end());
+    }
+    EXPECT_EQ(best(strokes, kEnglish), u"2047") << c.what;
+  }
+}
+
+TEST(RecognitionEngine, StrokeOrderWithinACharacterDoesNotMatter) {
+  Strokes strokes = testing::writeText(u"T4", kEnglish);
+  std::swap(strokes[0], strokes[1]);
+  EXPECT_EQ(best(strokes, kEnglish), u"T4");
+}
+
+TEST(RecognitionEngine, TheLanguageChoosesTheGlyphs) {
+  // One horizontal stroke is "one" in the Japanese table; the Latin table has no such glyph but
+  // answers its nearest single-stroke shape.
+  const Strokes strokes = testing::writeText(u"\u4e00", kJapanese);
+  EXPECT_EQ(best(strokes, kJapanese), u"\u4e00");
+  EXPECT_NE(best(strokes, kEnglish), u"\u4e00");
+  EXPECT_EQ(best(testing::writeText(u"\u53e3\u4e09", kJapanese), kJapanese), u"\u53e3\u4e09");
+}
+
+TEST(RecognitionEngine, LinesAreReadTopToBottom) {
+  EXPECT_EQ(best(testing::writeText(u"12\n\u4e8c3", kJapanese), kJapanese), u"12|\u4e8c3");
+}
+
+TEST(RecognitionEngine, AlternatesComeBestFirstAndUpToTheLimit) {
+  const Recognition recognition = recognizeInk(testing::writeText(u"75", kEnglish), kEnglish, 9);
+  ASSERT_EQ(recognition.status, kRecognitionOk);
+  ASSERT_EQ(recognition.alternates.size(), 9u);
+  EXPECT_EQ(recognition.alternates[0].lines, std::vector<std::u16string>{u"75"});
+  for (size_t i = 1; i < recognition.alternates.size(); ++i) {
+    EXPECT_LE(recognition.alternates[i - 1].distance, recognition.alternates[i].distance);
+    EXPECT_NE(recognition.alternates[i].lines, recognition.alternates[0].lines);
+  }
+}
+
+TEST(RecognitionEngine, InkWithoutAnswer) {
+  struct Case {
+    const char* what;
+    Strokes strokes;
+    RecognitionStatus status;
+  };
+  const Case cases[] = {
+      {"no strokes", {}, kRecognitionNoInk},
+      {"only empty strokes", {{}, {}}, kRecognitionNoInk},
+      // Five crossing strokes make one character, and no glyph has five strokes.
+      {"unknown stroke count",
+       {{{0, 0}, {10, 10}}, {{10, 0}, {0, 10}}, {{5, 0}, {5, 10}}, {{0, 5}, {10, 5}}, {{1, 1}, {9, 2}}},
+       kRecognitionNoMatch},
+  };
+  for (const Case& c : cases) {
+    const Recognition recognition = recognizeInk(c.strokes, kEnglish, 9);
+    EXPECT_EQ(recognition.status, c.status) << c.what;
+    EXPECT_TRUE(recognition.alternates.empty()) << c.what;
+  }
+}
+
+TEST(InkLayout, SplitsIntoLinesAndCharacters) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    std::vector<std::vector<size_t>> strokesPerCharacter;  // per line
+  };
+  const Case cases[] = {
+      {"one character", u"4", {{2}}},
+      {"side by side", u"14\u5341", {{1, 2, 2}}},
+      {"horizontal strokes one above the other stay one character", u"\u4e09\u4e8c", {{3, 2}}},
+      {"two lines", u"1\n74", {{1}, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Line> lines = layOut(testing::writeText(c.text, kJapanese));
+    std::vector<std::vector<size_t>> counts;
+    for (const Line& line : lines) {
+      counts.emplace_back();
+      for (const Character& character : line) counts.back().push_back(character.size());
+    }
+    EXPECT_EQ(counts, c.strokesPerCharacter) << c.what;
+  }
+}
+
+TEST(BestCombinations, CheapestSumsFirst) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> costs;
+    size_t limit;
+    std::vector<std::vector<size_t>> expected;
+  };
+  const Case cases[] = {
+      {"no positions", {}, 5, {}},
+      {"a position without choices", {{1}, {}}, 5, {}},
+      {"one position", {{0, 1, 5}}, 2, {{0}, {1}}},
+      {"two positions",
+       {{0, 1, 10}, {0, 3}},
+       4,
+       {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+      {"fewer combinations than the limit", {{0, 2}, {0}}, 9, {{0, 0}, {1, 0}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bestCombinations(c.costs, c.limit), c.expected) << c.what;
+}
+
+}  // namespace
+}  // namespace ink

@@ -1,0 +1,151 @@
+// The settings folder, the stored drum count and the settings dialog.
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "settingswnd.h"
+#include "slotsettings.h"
+#include "slottest.h"
+#include "velliqor/testkit.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    g_settingsDigit = 0;
+    g_bUpdateValue = false;
+  }
+  QString folder() const { return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/Korvane Software Engineering/velliqor"; }
+  CHostTestKit kit;
+};
+
+TEST_F(SettingsTest, FolderLiesInTheApplicationDataFolderAndIsCreated) {
+  ASSERT_FALSE(QDir(folder()).exists());
+  EXPECT_EQ(getPlatformSettingsDir(), QDir(folder()).absolutePath());
+  EXPECT_TRUE(QDir(folder()).exists());
+  EXPECT_EQ(settingsFilePath(), QDir(folder()).absolutePath() + "/slotdigits.xml");
+}
+
+TEST_F(SettingsTest, FolderFallsBackToHomeWhenItCannotBeMade) {
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  // A plain file where the folder's parent should be.
+  const QString blocker = QString::fromLocal8Bit(saved) + "-file";
+  writeFile(blocker, "x");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+  EXPECT_EQ(getPlatformSettingsDir(), QDir::homePath());
+  qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(SettingsTest, StoredCountIsUsedOnlyWhenItFitsTheDrums) {
+  struct Case {
+    const char* content;  // null: no file
+    int expected;
+  };
+  const Case cases[] = {
+      {nullptr, 3},
+      {"<xml>\n<settings>\n<digit>5</digit>\n</settings>\n</xml>\n", 5},
+      {"<xml><settings><digit>1</digit></settings></xml>", 1},
+      {"<xml><settings><digit>7</digit></settings></xml>", 7},
+      {"<xml><settings><digit>0</digit></settings></xml>", 3},
+      {"<xml><settings><digit>-2</digit></settings></xml>", 3},
+      {"<xml><settings><digit>8</digit></settings></xml>", 3},  // more drums than the machine has
+      {"<xml><settings><digit>five</digit></settings></xml>", 3},
+      {"<xml><settings></settings></xml>", 3},
+      {"not xml at all", 3},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(settingsFile());
+    if (c.content) writeFile(settingsFile(), c.content);
+    EXPECT_EQ(readStoredDigits(), c.expected) << (c.content ? c.content : "no file");
+  }
+}
+
+TEST_F(SettingsTest, DialogShowsTheStoredCountAndItsForm) {
+  struct Case {
+    const char* content;
+    int shown;
+  };
+  const Case cases[] = {{nullptr, 3}, {"<xml><settings><digit>5</digit></settings></xml>", 5},
+                        {"<xml><settings><digit>0</digit></settings></xml>", 3},
+                        {"<xml><settings><digit>x</digit></settings></xml>", 3}};
+  for (const Case& c : cases) {
+    QFile::remove(settingsFile());
+    if (c.content) writeFile(settingsFile(), c.content);
+    CSettingsWnd dialog(nullptr);
+    EXPECT_EQ(dialog.spinBox()->value(), c.shown);
+    EXPECT_EQ(g_settingsDigit, c.shown);
+  }
+  CSettingsWnd dialog(nullptr);
+  EXPECT_EQ(dialog.objectName(), "Dialog");
+  EXPECT_EQ(dialog.windowTitle(), "RandomNumber settings");
+  EXPECT_EQ(dialog.size(), QSize(241, 96));
+  EXPECT_EQ(dialog.maximumSize(), QSize(254, 136));
+  EXPECT_EQ(dialog.findChild<QLabel*>("label")->text(), "default number of figures");
+  EXPECT_EQ(dialog.spinBox()->minimum(), 1);
+  EXPECT_EQ(dialog.spinBox()->maximum(), 7);
+  EXPECT_EQ(dialog.spinBox()->geometry(), QRect(100, 30, 41, 21));
+}
+
+TEST_F(SettingsTest, OkStoresTheCountAndCancelLeavesTheFileAlone) {
+  {
+    CSettingsWnd dialog(nullptr);  // no file yet
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(readFile(settingsFile()), "<xml>\n<settings>\n<digit>3</digit>\n</settings>\n</xml>\n");
+    EXPECT_TRUE(g_bUpdateValue);
+  }
+  writeFile(settingsFile(), "<xml><settings><digit>5</digit></settings></xml>");
+  g_bUpdateValue = false;
+  {
+    CSettingsWnd dialog(nullptr);
+    dialog.spinBox()->setValue(2);
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(readFile(settingsFile()), "<xml><settings><digit>5</digit></settings></xml>");
+    EXPECT_EQ(g_settingsDigit, 5);
+    EXPECT_FALSE(g_bUpdateValue);
+  }
+  {
+    CSettingsWnd dialog(nullptr);
+    dialog.spinBox()->setValue(2);
+    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(readStoredDigits(), 2);
+    EXPECT_EQ(g_settingsDigit, 2);
+    EXPECT_TRUE(g_bUpdateValue);
+  }
+}
+
+TEST_F(SettingsTest, TypedCountsAreCheckedAndABadOneFallsBackToThree) {
+  struct Case {
+    const char* text;
+    const char* error;  // null: accepted
+  };
+  const Case cases[] = {
+      {"", "Input check error."},     {"4a", "Digit check error."}, {"-1", "Digit check error."},
+      {"8", "Range check error."},    {"0", "Range check error."},  {"99999999999", "Range check error."},
+      {"7", nullptr},                 {"1", nullptr},
+  };
+  CSettingsWnd dialog(nullptr);
+  for (const Case& c : cases) {
+    dialog.spinBox()->setValue(5);
+    ModalBoxCatcher boxes;
+    dialog.inputDigitCheck(c.text);
+    if (!c.error) {
+      EXPECT_TRUE(boxes.boxes.isEmpty()) << c.text;
+      EXPECT_EQ(dialog.spinBox()->value(), 5) << c.text;
+      continue;
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1) << c.text;
+    EXPECT_EQ(boxes.boxes[0].text, c.error);
+    EXPECT_EQ(boxes.boxes[0].title, "error");
+    EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialog.spinBox()->value(), 3) << c.text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// The settings file: reading, changing and writing sections and parameters; damaged files.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "slottest.h"
+#include "xmlparser.h"
+
+namespace {
+
+class XmlParserTest : public ::testing::Test {
+protected:
+  QString path() const { return dir.path() + "/slotdigits.xml"; }
+  QTemporaryDir dir;
+};
+
+TEST_F(XmlParserTest, MissingFileReadsNullAndIsCreatedOnUpdate) {
+  CXMLParser parser(path());
+  EXPECT_TRUE(parser.get("settings", "digit").isNull());
+  parser.set("settings", "digit", "5");
+  parser.update();
+  EXPECT_EQ(readFile(path()), "<xml>\n<settings>\n<digit>5</digit>\n</settings>\n</xml>\n");
+  EXPECT_EQ(CXMLParser(path()).get("settings", "digit"), "5");
+}
+
+TEST_F(XmlParserTest, ReadsWhateverTheRootAndFindsLaterSections) {
+  struct Case {
+    const char* content;
+    const char* expected;  // null: not found
+  };
+  const Case cases[] = {
+      {"<xml><settings><digit>4</digit></settings></xml>", "4"},
+      {"<config><settings><digit>6</digit></settings></config>", "6"},        // root of another name
+      {"<xml><settings/><settings><digit>2</digit></settings></xml>", "2"},   // second section holds it
+      {"<xml><Settings><digit>2</digit></Settings></xml>", nullptr},          // names match exactly
+      {"<xml><settings><digit><b>1</b>7</digit></settings></xml>", "17"},     // all text below it
+      {"<?xml version=\"1.0\"?><xml><settings><digit>5</digit></settings></xml>", nullptr},  // declaration first
+      {"<!-- note --><xml><settings><digit>5</digit></settings></xml>", nullptr},            // comment first
+  };
+  for (const Case& c : cases) {
+    writeFile(path(), c.content);
+    const QString value = CXMLParser(path()).get("settings", "digit");
+    if (c.expected) {
+      EXPECT_EQ(value, c.expected) << c.content;
+    } else {
+      EXPECT_TRUE(value.isNull()) << c.content;
+    }
+  }
+}
+
+TEST_F(XmlParserTest, SetChangesTheFirstSectionOnlyAndKeepsOneElement) {
+  writeFile(path(), "<xml><settings><other>x</other></settings><settings><digit>2</digit></settings></xml>");
+  CXMLParser parser(path());
+  parser.set("settings", "digit", "5");
+  parser.set("settings", "digit", "5");  // the same value twice: still one element
+  parser.update();
+  EXPECT_EQ(readFile(path()),
+            "<xml>\n<settings>\n<other>x</other>\n<digit>5</digit>\n</settings>\n<settings>\n<digit>2</digit>\n"
+            "</settings>\n</xml>\n");
+}
+
+TEST_F(XmlParserTest, DamagedOrHostileFilesNeverCrashAndAreRewrittenClean) {
+  const QByteArray cases[] = {
+      QByteArray(),
+      QByteArray("\x00\xff\xfe garbage \x01", 14),
+      "<xml><settings><digit>6",                    // cut off
+      "<xml><settings><digit>6</digit></xml>",      // tags crossed
+      "<!DOCTYPE x [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+      "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+      "<x>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</x>",      // entities that multiply
+      QByteArray("<a>").repeated(20000) + QByteArray("</a>").repeated(20000),  // deep nesting
+  };
+  for (const QByteArray& content : cases) {
+    writeFile(path(), content);
+    CXMLParser parser(path());
+    parser.get("settings", "digit");  // what was read before the damage may be found
+    parser.set("settings", "digit", "4");
+    parser.update();
+    EXPECT_EQ(readFile(path()), "<xml>\n<settings>\n<digit>4</digit>\n</settings>\n</xml>\n")
+        << content.left(40).toStdString();
+  }
+}
+
+TEST_F(XmlParserTest, UnwritableOrUnnamedFilesWriteNothing) {
+  CXMLParser unnamed{QString()};
+  unnamed.set("settings", "digit", "3");
+  unnamed.update();  // no file to write, no failure
+  EXPECT_TRUE(unnamed.get("settings", "digit").isNull());  // no root to hold it
+
+  CXMLParser missingFolder(dir.path() + "/none/slotdigits.xml");
+  missingFolder.set("settings", "digit", "3");
+  missingFolder.update();
+  EXPECT_FALSE(QFile::exists(dir.path() + "/none/slotdigits.xml"));
+}
+
+}  // namespace
