@@ -41,11 +41,14 @@ CPluginManagerEx::~CPluginManagerEx() { tearDownAll(); }
 QString CPluginManagerEx::getInstalledPluginsHome() {
   if (!homeOverride().isEmpty()) return homeOverride();
   const QByteArray fromEnvironment = qgetenv("ZAMO_PLUGIN_DIR");
-  if (!fromEnvironment.isEmpty()) return QDir::cleanPath(QString::fromLocal8Bit(fromEnvironment));
+  if (!fromEnvironment.isEmpty()) return QDir(QString::fromLocal8Bit(fromEnvironment)).absolutePath();
   return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../plugins");
 }
 
-void CPluginManagerEx::setInstalledPluginsHome(const QString& folder) { homeOverride() = folder; }
+// Absolute, because the plug-in loader reads a relative file name as a library name to search for.
+void CPluginManagerEx::setInstalledPluginsHome(const QString& folder) {
+  homeOverride() = folder.isEmpty() ? QString() : QDir(folder).absolutePath();
+}
 
 QStringList CPluginManagerEx::findPluginFiles(const QString& folder) {
   QStringList files;

@@ -89,34 +89,6 @@ std::vector<BYTE> encodeLikeTheCamera(const RgbImage& image, const BYTE* lumaQua
   return out;
 }
 
-bool decodeJpeg(const std::vector<BYTE>& file, RgbImage* out) {
-  jpeg_decompress_struct info{};
-  ErrorManager errors{};
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = onError;
-  errors.base.output_message = onMessage;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
-    return false;
-  }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  out->width = static_cast<int>(info.output_width);
-  out->height = static_cast<int>(info.output_height);
-  out->pixels.assign(static_cast<std::size_t>(out->width) * out->height * 3, 0);
-  const std::size_t stride = static_cast<std::size_t>(out->width) * 3;
-  while (info.output_scanline < info.output_height) {
-    JSAMPLE* row = out->pixels.data() + info.output_scanline * stride;
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return true;
-}
-
 std::size_t scanOffset(const std::vector<BYTE>& file) {
   std::size_t at = 2;
   while (at + 4 <= file.size() && file[at] == 0xFF) {

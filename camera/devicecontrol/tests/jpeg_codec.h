@@ -1,5 +1,5 @@
 #pragma once
-// libjpeg in memory for the tests: encode a test picture the way the cameras do, decode a file.
+// libjpeg in memory for the tests: encode a test picture the way the cameras do.
 #include <vector>
 
 #include "winsys/types.h"
@@ -16,9 +16,6 @@ RgbImage testImage(int width, int height, int seed);
 // Baseline JPEG with the cameras' quantization tables (stored order), standard Huffman tables,
 // Y sampled 2x1, no JFIF segment.
 std::vector<BYTE> encodeLikeTheCamera(const RgbImage& image, const BYTE* lumaQuant, const BYTE* chromaQuant);
-
-// Decodes a JPEG file; false when libjpeg refuses it.
-bool decodeJpeg(const std::vector<BYTE>& file, RgbImage* out);
 
 // The offset of the start-of-scan marker in a JPEG file, or 0 when there is none.
 std::size_t scanOffset(const std::vector<BYTE>& file);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "camsim/frames.h"
 #include "jpeg_codec.h"
 #include "jpeg_header.h"
 
@@ -52,13 +53,15 @@ TEST(JpegHeaderTemplate, CompletesTheCamerasScanDataToTheSamePicture) {
   std::copy(JpegHeaderTemplate.begin(), JpegHeaderTemplate.end(), withTemplate.begin());
   std::copy(ownFile.begin() + static_cast<long>(scan), ownFile.end(), withTemplate.begin() + 575);
 
-  RgbImage expected;
-  RgbImage actual;
-  ASSERT_TRUE(decodeJpeg(ownFile, &expected));
-  ASSERT_TRUE(decodeJpeg(withTemplate, &actual));
-  EXPECT_EQ(1024, actual.width);
-  EXPECT_EQ(768, actual.height);
-  EXPECT_TRUE(expected.pixels == actual.pixels);
+  camsim::Bytes expected;
+  camsim::Bytes actual;
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(camsim::decodeJpeg(ownFile, &expected, &width, &height));
+  ASSERT_TRUE(camsim::decodeJpeg(withTemplate, &actual, &width, &height));
+  EXPECT_EQ(1024, width);
+  EXPECT_EQ(768, height);
+  EXPECT_TRUE(expected == actual);
 }
 
 TEST(JpegHeaderTemplate, FrameSizePatchWritesBigEndianHeightThenWidth) {

@@ -45,11 +45,6 @@ private:
 
 }  // namespace
 
-void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 UniqueFd listenSeqPacket(const std::string& path) {
   SocketAddress address(path);
   if (!address.valid()) {

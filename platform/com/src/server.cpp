@@ -1,8 +1,8 @@
 #include "com/server.h"
 
-#include <dlfcn.h>
+#include <limits.h>
 
-#include <filesystem>
+#include "winsys/module.h"
 
 namespace com {
 
@@ -62,11 +62,9 @@ HRESULT getClassObject(REFCLSID clsid, REFIID iid, void** object, std::initializ
 }
 
 std::string modulePath(const void* address) {
-  Dl_info info{};
-  if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return {};
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(info.dli_fname, error);
-  return error ? std::string() : path.lexically_normal().string();
+  char buffer[PATH_MAX];
+  const DWORD length = GetModuleFileNameA(winsys::moduleOf(address), buffer, sizeof buffer);
+  return length == 0 || length >= sizeof buffer ? std::string() : std::string(buffer, length);
 }
 
 }  // namespace com

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "wait_objects.h"
 #include "winsys/clock.h"
 #include "winsys/errors.h"
 #include "winsys/handles.h"
@@ -55,18 +56,8 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  if (waitAll && count > 1) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return WAIT_FAILED;
-  }
   std::vector<std::shared_ptr<winsys::KernelObject>> objects;
-  for (DWORD i = 0; i < count; ++i) {
-    objects.push_back(winsys::lookupHandle(handles[i]));
-    if (!objects.back()) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
-    }
-  }
+  if (!winsys::detail::lookupWaitObjects(count, handles, waitAll, objects)) return WAIT_FAILED;
   const std::uint64_t start = winsys::clock().nowMs();
   for (;;) {
     for (DWORD i = 0; i < count; ++i) {

@@ -11,27 +11,11 @@
 #include <string>
 
 #include "winsys/types.h"
+#include "winsys/unique_fd.h"
 
 namespace winsys::detail {
 
-// An owned file descriptor.
-class UniqueFd {
-public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release();
-
-private:
-  int fd_ = -1;
-};
+using winsys::UniqueFd;
 
 // Exclusive lock over the creation, opening and removal of one kind of object, across processes and
 // threads (flock on a fresh descriptor of a lock file that no object name can produce).

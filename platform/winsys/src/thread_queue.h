@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "unique_fd.h"
 #include "window_wire.h"
+#include "winsys/unique_fd.h"
 #include "winsys/window.h"
 
 namespace winsys::detail {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <vector>
 
+#include "wait_objects.h"
 #include "winsys/errors.h"
 #include "winsys/handles.h"
 #include "winsys/sync.h"
@@ -39,18 +40,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  if (waitAll && count > 1) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return WAIT_FAILED;
-  }
   std::vector<std::shared_ptr<winsys::KernelObject>> objects;
-  for (DWORD i = 0; i < count; ++i) {
-    objects.push_back(winsys::lookupHandle(handles[i]));
-    if (!objects.back()) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
-    }
-  }
+  if (!winsys::detail::lookupWaitObjects(count, handles, waitAll, objects)) return WAIT_FAILED;
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = timeoutMs == INFINITE ? Clock::time_point::max()

@@ -290,6 +290,7 @@ Bytes SimCamera::takePicture(std::uint32_t argument, int* width, int* height) {
   Bytes jpeg = encodeFrame(*width, *height, counter);
   // Models 1, 3, 4 send what follows the header the host has built in: the scan and the end marker.
   if (config_.model != 2) jpeg.erase(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scanOffset(jpeg)));
+  if (jpeg.size() < config_.padTo) jpeg.resize(config_.padTo, 0);
   if (faults_.takeKind(FaultKind::BrokenJpeg)) {
     // Wreck the markers at the start: no decoder finds a scan (or an image) in it.
     for (std::size_t i = 0; i < std::min<std::size_t>(jpeg.size(), 64); ++i) jpeg[i] = 0xA5;

@@ -67,7 +67,7 @@ class ClassFactory final : public ClassFactoryBase {
 // DllGetClassObject over the module's class objects; CLASS_E_CLASSNOTAVAILABLE for other classes.
 HRESULT getClassObject(REFCLSID clsid, REFIID iid, void** object, std::initializer_list<ClassFactoryBase*> factories);
 
-// The absolute path of the module that holds address (dladdr); empty when it cannot be told.
+// The absolute path of the module that holds address (GetModuleFileNameA); empty when it cannot be told.
 std::string modulePath(const void* address);
 
 }  // namespace com

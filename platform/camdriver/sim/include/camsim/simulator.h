@@ -44,6 +44,9 @@ struct CameraConfig {
   int width = 1024, height = 768;  // pictures of models 1, 3, 4
   // Serve the first picture's bytes again and again (benchmarks measure the transfer, not the encoder).
   bool repeatPicture = false;
+  // Pad every picture the camera sends with zero bytes after its end to this many bytes (0: none), for
+  // pictures of an exact size.
+  std::size_t padTo = 0;
   static CameraConfig forModel(int model);
 };
 

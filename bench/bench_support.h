@@ -1,0 +1,98 @@
+#pragma once
+// Pieces shared by the benchmark programs: private runtime folders for one run, and a reporter that
+// keeps each benchmark's time for the ratios printed at the end.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace benchsupport {
+
+// A private runtime folder, registry and device root for this run, removed at the end.
+class PrivateFolders {
+public:
+  PrivateFolders() {
+    char pattern[] = "/tmp/zamo-bench-XXXXXX";
+    if (!mkdtemp(pattern)) std::abort();
+    dir_ = pattern;
+    setenv("ZAMO_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    setenv("ZAMO_REGISTRY", (dir_ + "/registry.db").c_str(), 1);
+    setenv("ZAMO_DEVICE_ROOT", (dir_ + "/devices").c_str(), 1);
+  }
+  ~PrivateFolders() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  PrivateFolders(const PrivateFolders&) = delete;
+  PrivateFolders& operator=(const PrivateFolders&) = delete;
+
+private:
+  std::string dir_;
+};
+
+// A forked peer process running body; killed and reaped when the benchmark ends.
+class Peer {
+public:
+  template <class Body>
+  explicit Peer(Body body) {
+    pid_ = fork();
+    if (pid_ == 0) _exit(body());
+  }
+  ~Peer() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Peer(const Peer&) = delete;
+  Peer& operator=(const Peer&) = delete;
+
+private:
+  pid_t pid_;
+};
+
+// Keeps the time per iteration of every run (of the "min" aggregate when there are repetitions),
+// by "<function>/<first argument>" or "<function>", besides printing as usual.
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+  RecordingReporter() : ConsoleReporter(OO_None) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
+      const std::string name = run.benchmark_name();
+      const std::size_t first = name.find('/');
+      std::string key = name.substr(0, first);
+      if (first != std::string::npos) {
+        const std::string next = name.substr(first + 1, name.find('/', first + 1) - first - 1);
+        if (!next.empty() && next.find_first_not_of("0123456789") == std::string::npos) key += "/" + next;
+      }
+      times[key] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double ratio(const std::string& measured, const std::string& baseline) const {
+    auto m = times.find(measured);
+    auto b = times.find(baseline);
+    if (m == times.end() || b == times.end() || b->second <= 0) return -1;
+    return m->second / b->second;
+  }
+  std::map<std::string, double> times;
+};
+
+// Runs the benchmarks with the given reporter; the repetitions of different benchmarks interleave.
+inline void runBenchmarks(int argc, char** argv, RecordingReporter& reporter) {
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
+
+}  // namespace benchsupport

@@ -1,0 +1,85 @@
+#include "frame_handover.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "winsys/handles.h"
+#include "winsys/section.h"
+
+namespace memo {
+
+namespace {
+// A mapped view, unmapped when the scope ends.
+class View {
+public:
+  View(HANDLE section, DWORD access)
+      : address_(section ? MapViewOfFile(section, access, 0, 0, 0) : nullptr),
+        size_(address_ ? winsys::viewSize(address_) : 0) {}
+  ~View() {
+    if (address_) UnmapViewOfFile(address_);
+  }
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  char* bytes() const { return static_cast<char*>(address_); }
+  std::size_t size() const { return size_; }
+
+private:
+  void* address_;
+  std::size_t size_;
+};
+
+// An open section handle, closed when the scope ends.
+class OpenSection {
+public:
+  explicit OpenSection(const char* name) : handle_(OpenFileMappingA(FILE_MAP_READ, FALSE, name)) {}
+  ~OpenSection() {
+    if (handle_) CloseHandle(handle_);
+  }
+  OpenSection(const OpenSection&) = delete;
+  OpenSection& operator=(const OpenSection&) = delete;
+  HANDLE get() const { return handle_; }
+
+private:
+  HANDLE handle_;
+};
+}  // namespace
+
+FrameHandOver::FrameHandOver()
+    : data_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kFrameDataSectionSize,
+                               kFrameDataSection)),
+      size_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FrameSizeRecord),
+                               kFrameSizeSection)) {}
+
+FrameHandOver::~FrameHandOver() {
+  if (data_) CloseHandle(data_);
+  if (size_) CloseHandle(size_);
+}
+
+bool FrameHandOver::publish(const char* bytes, int size, const RECT& shown) {
+  View data(data_, FILE_MAP_ALL_ACCESS);
+  View record(size_, FILE_MAP_ALL_ACCESS);
+  if (!data.bytes() || !record.bytes() || record.size() < sizeof(FrameSizeRecord)) return false;
+  const std::size_t count = std::min<std::size_t>(bytes && size > 0 ? static_cast<std::size_t>(size) : 0, data.size());
+  FrameSizeRecord values{static_cast<std::int32_t>(count), shown.left, shown.top, shown.right - shown.left,
+                         shown.bottom - shown.top};
+  std::memcpy(record.bytes(), &values, sizeof values);
+  if (count) std::memcpy(data.bytes(), bytes, count);
+  return true;
+}
+
+bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes) {
+  OpenSection dataSection(kFrameDataSection);
+  OpenSection sizeSection(kFrameSizeSection);
+  View data(dataSection.get(), FILE_MAP_READ);
+  View size(sizeSection.get(), FILE_MAP_READ);
+  if (!data.bytes() || !size.bytes() || size.size() < sizeof(FrameSizeRecord)) return false;
+  std::memcpy(&record, size.bytes(), sizeof record);
+  const std::size_t count =
+      record.byteCount > 0 ? std::min<std::size_t>(static_cast<std::size_t>(record.byteCount), data.size()) : 0;
+  record.byteCount = static_cast<std::int32_t>(count);
+  bytes.assign(data.bytes(), data.bytes() + count);
+  return true;
+}
+
+}  // namespace memo

@@ -1,0 +1,54 @@
+#pragma once
+// The frame hand-over block: the JPEG bytes of the latest frame in the section "ZAMODATA" and their
+// count and the displayed picture rectangle in the section "ZAMOSIZE". Written by the player, read
+// by the camera page of the host; no lock between the two processes.
+#include <cstdint>
+#include <vector>
+
+#include "winsys/rect.h"
+#include "winsys/types.h"
+
+namespace memo {
+
+constexpr const char* kFrameDataSection = "ZAMODATA";
+constexpr unsigned kFrameDataSectionSize = 10000000;
+constexpr const char* kFrameSizeSection = "ZAMOSIZE";
+
+// Five little-endian int32 values.
+struct FrameSizeRecord {
+  std::int32_t byteCount;
+  std::int32_t imageLeft;
+  std::int32_t imageTop;
+  std::int32_t imageWidth;
+  std::int32_t imageHeight;
+};
+static_assert(sizeof(FrameSizeRecord) == 20, "the record is five int32 values");
+
+// The writer's side: holds both sections for its lifetime (creating them, or opening the existing
+// ones of the name).
+class FrameHandOver {
+public:
+  FrameHandOver();
+  ~FrameHandOver();
+  FrameHandOver(const FrameHandOver&) = delete;
+  FrameHandOver& operator=(const FrameHandOver&) = delete;
+
+  // Maps both sections, writes the record (the byte count cut to what the data section holds) and
+  // then the bytes, unmaps. False, with nothing written, when a section is missing or cannot be mapped.
+  bool publish(const char* bytes, int size, const RECT& shown);
+
+  HANDLE dataSection() const { return data_; }
+  HANDLE sizeSection() const { return size_; }
+
+private:
+  HANDLE data_;
+  HANDLE size_;
+};
+
+// The reader's side: opens both sections by name and copies the record and the bytes it announces.
+// A byte count below 0 or beyond the data section is not trusted: the copy stops at the section's end
+// (nothing for a negative count) and record.byteCount tells what was copied. False when either
+// section is missing or cannot be mapped.
+bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes);
+
+}  // namespace memo

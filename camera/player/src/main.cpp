@@ -1,0 +1,22 @@
+// ZamoPlayer: serves the document-camera page's requests and publishes the camera's frames.
+#include <QApplication>
+
+#include "command_info.h"
+#include "memo_app.h"
+#include "qtglue/message_pump.h"
+#include "velliqor/offscreen.h"
+
+int main(int argc, char** argv) {
+  const std::string commandLine = memo::joinCommandLine(argc, argv);
+  QApplication application(argc, argv);
+  application.setQuitOnLastWindowClosed(false);
+  int code = 0;
+  {
+    qtglue::MessagePump pump;
+    memo::MemoApp app;
+    if (app.initInstance(commandLine)) code = application.exec();
+    app.exitInstance();
+  }
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) releaseOffscreenScreens();
+  return code;
+}

@@ -1,0 +1,108 @@
+#include "movie_ctl.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "read_image_thread.h"
+#include "winsys/clock.h"
+#include "winsys/handles.h"
+
+namespace {
+constexpr unsigned kFirstPictureWaitMs = 10000;
+constexpr unsigned kFirstPicturePollMs = 200;
+}  // namespace
+
+MovieCtl::MovieCtl() = default;
+
+MovieCtl::~MovieCtl() {
+  MovieCtl::close();
+  std::free(frameBytes_);
+}
+
+int MovieCtl::open(void*) { return 0; }
+
+int MovieCtl::close() {
+  stopReading();
+  setBitmap(nullptr);
+  if (cameraMutex_) {
+    CloseHandle(cameraMutex_);
+    cameraMutex_ = nullptr;
+  }
+  return 0;
+}
+
+int MovieCtl::start(void*) { return 0; }
+int MovieCtl::zoom(int) { return 0; }
+int MovieCtl::brightness(int) { return 0; }
+int MovieCtl::focus(int) { return 0; }
+bool MovieCtl::isConnected() { return false; }
+void MovieCtl::onReadError() {}
+int MovieCtl::getFrame(char**, int*) { return -1; }
+
+int MovieCtl::startReading() {
+  if (!isConnected()) return -1;
+  if (!reader_) reader_ = new ReadImageThread(this);
+  if (reader_->isRunning()) return 0;
+  reader_->setStop(false);
+  if (reader_->start(0) != S_OK) {
+    reader_->setStop(true);
+    return -1;
+  }
+  return 0;
+}
+
+int MovieCtl::stopReading() {
+  if (!reader_) return 0;
+  reader_->setStop(true);
+  reader_->join();
+  delete reader_;
+  reader_ = nullptr;
+  return 0;
+}
+
+bool MovieCtl::isReading() const { return reader_ && reader_->isRunning(); }
+
+int MovieCtl::getSize(int out[2]) {
+  if (status_ == 0 || !isReading()) return -1;
+  for (unsigned waited = 0;; waited += kFirstPicturePollMs) {
+    {
+      wox::ScopedLock guard(&lock_);
+      if (picture_) {
+        out[0] = picture_->width();
+        out[1] = picture_->height();
+        return 0;
+      }
+    }
+    if (waited >= kFirstPictureWaitMs) return -1;
+    Sleep(kFirstPicturePollMs);
+  }
+}
+
+int MovieCtl::getBitmapCopy(QImage** out) {
+  wox::ScopedLock guard(&lock_);
+  if (!picture_) return -1;
+  *out = new QImage(picture_->copy());
+  return 0;
+}
+
+void MovieCtl::setBitmap(QImage* picture) {
+  std::unique_ptr<QImage> old;
+  {
+    wox::ScopedLock guard(&lock_);
+    old.reset(picture_);
+    picture_ = picture;
+  }
+}
+
+void MovieCtl::storeFrameBytes(const char* bytes, int size) {
+  wox::ScopedLock guard(&lock_);
+  std::free(frameBytes_);
+  frameBytes_ = nullptr;
+  frameSize_ = 0;
+  if (!bytes || size <= 0) return;
+  frameBytes_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
+  if (!frameBytes_) return;
+  std::memcpy(frameBytes_, bytes, static_cast<std::size_t>(size));
+  frameSize_ = size;
+}

@@ -1,0 +1,47 @@
+#include "read_image_thread.h"
+
+#include <QImage>
+#include <cstdlib>
+#include <memory>
+
+#include "movie_ctl.h"
+#include "winsys/clock.h"
+#include "winsys/handles.h"
+
+bool ReadImageThread::isRunning() const {
+  HANDLE thread = getThreadHandle();
+  return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+}
+
+QImage* ReadImageThread::decode(const char* bytes, int size) {
+  auto picture = std::make_unique<QImage>();
+  if (!picture->loadFromData(reinterpret_cast<const uchar*>(bytes), size) || picture->isNull()) return nullptr;
+  return picture.release();
+}
+
+bool ReadImageThread::recover() {
+  source_->onReadError();
+  return source_->isConnected();
+}
+
+int ReadImageThread::run() {
+  while (!stopRequested()) {
+    char* bytes = nullptr;
+    int size = 0;
+    if (source_->getFrame(&bytes, &size) != 0) {
+      if (!recover()) break;
+      continue;  // retried at once while the camera answers
+    }
+    std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
+    source_->storeFrameBytes(bytes, size);
+    QImage* picture = decode(bytes, size);
+    if (!picture) {
+      if (!recover()) break;
+      continue;
+    }
+    source_->setBitmap(picture);
+    source_->fireEvent(source_, 0, nullptr);
+    Sleep(kFrameIntervalMs);
+  }
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frame_handover.h"
+#include "winsys/handles.h"
+#include "winsys/section.h"
+
+using namespace memo;
+
+namespace {
+
+// Writes a record into "ZAMOSIZE" as another writer could have left it.
+void forgeRecord(const FrameSizeRecord& record) {
+  HANDLE section = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, kFrameSizeSection);
+  ASSERT_NE(section, nullptr);
+  void* view = MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+  std::memcpy(view, &record, sizeof record);
+  UnmapViewOfFile(view);
+  CloseHandle(section);
+}
+
+TEST(FrameHandOver, RecordAndBytesAsTheReaderSeesThem) {
+  FrameHandOver writer;
+  const std::string jpeg = std::string("\xFF\xD8", 2) + std::string(4996, 'q') + std::string("\xFF\xD9", 2);
+  ASSERT_TRUE(writer.publish(jpeg.data(), static_cast<int>(jpeg.size()), RECT{180, 60, 820, 540}));
+
+  FrameSizeRecord record{};
+  std::vector<char> bytes;
+  ASSERT_TRUE(readFrameHandOver(record, bytes));
+  EXPECT_EQ((std::vector<int>{record.byteCount, record.imageLeft, record.imageTop, record.imageWidth, record.imageHeight}),
+            (std::vector<int>{5000, 180, 60, 640, 480}));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), jpeg);
+  EXPECT_EQ(winsys::sectionSize(writer.dataSection()), kFrameDataSectionSize);
+  EXPECT_EQ(winsys::sectionSize(writer.sizeSection()), 20u);
+}
+
+TEST(FrameHandOver, ByteCountNeverExceedsTheSection) {
+  FrameHandOver writer;
+  std::vector<char> huge(kFrameDataSectionSize + 1, 'h');
+  ASSERT_TRUE(writer.publish(huge.data(), static_cast<int>(huge.size()), RECT{0, 0, 10, 10}));
+  FrameSizeRecord record{};
+  std::vector<char> bytes;
+  ASSERT_TRUE(readFrameHandOver(record, bytes));
+  EXPECT_EQ(record.byteCount, static_cast<int>(kFrameDataSectionSize));
+  EXPECT_EQ(bytes.size(), kFrameDataSectionSize);
+}
+
+TEST(FrameHandOver, ReaderDoesNotTrustCountsBeyondTheSection) {
+  FrameHandOver writer;
+  const std::string jpeg(100, 'j');
+  ASSERT_TRUE(writer.publish(jpeg.data(), 100, RECT{1, 2, 3, 4}));
+  struct Case {
+    std::int32_t forged;
+    std::int32_t read;
+  };
+  for (const Case& c : {Case{0x7FFFFFFF, static_cast<std::int32_t>(kFrameDataSectionSize)}, Case{-5, 0}, Case{0, 0},
+                        Case{100, 100}}) {
+    forgeRecord(FrameSizeRecord{c.forged, 1, 2, 2, 2});
+    FrameSizeRecord record{};
+    std::vector<char> bytes;
+    ASSERT_TRUE(readFrameHandOver(record, bytes));
+    EXPECT_EQ(record.byteCount, c.read) << c.forged;
+    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(c.read)) << c.forged;
+  }
+}
+
+TEST(FrameHandOver, NoSectionsNothingToRead) {
+  FrameSizeRecord record{};
+  std::vector<char> bytes;
+  EXPECT_FALSE(readFrameHandOver(record, bytes));
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include <QMenuBar>
+
+#include "command_info.h"
+#include "main_frame.h"
+#include "memo_app.h"
+#include "memo_logic.h"
+#include "player_fixture.h"
+#include "player_protocol.h"
+#include "winsys/errors.h"
+#include "winsys/handles.h"
+#include "winsys/sync.h"
+#include "wox/interproc_receiver.h"
+
+using namespace memo;
+
+namespace {
+
+struct CommandCase {
+  const char* line;
+  int type;
+  const char* path;
+  bool popup;
+};
+
+TEST(CommandLine, OptionsAndPlainTokens) {
+  for (const CommandCase& c : {
+           CommandCase{"ZamoPlayer", 0, "", true},
+           CommandCase{"ZamoPlayer \"\"", 1, "", true},
+           CommandCase{"ZamoPlayer /window", 0, "", false},
+           CommandCase{"ZamoPlayer -window \"\"", 1, "", false},
+           CommandCase{"ZamoPlayer /foo bar", 0, "", true},
+           CommandCase{"ZamoPlayer /foo bar baz", 1, "baz", true},
+           CommandCase{"ZamoPlayer /Capture", 5, "", true},
+           CommandCase{"ZamoPlayer -CAPTURE", 5, "", true},
+           CommandCase{"ZamoPlayer /RegServer", 7, "", true},
+           CommandCase{"ZamoPlayer /unregserver", 6, "", true},
+           CommandCase{"ZamoPlayer /DDE", 4, "", true},
+           CommandCase{"ZamoPlayer movie.vp /capture", 5, "movie.vp", true},
+           CommandCase{"ZamoPlayer /capture \"a b\"", 1, "a b", true},
+           CommandCase{"ZamoPlayer /window \"a \\\"b\\\"\"", 1, "a \"b\"", false},
+       }) {
+    RootManager::instance().reset();
+    MemoLogic logic;
+    logic.parseCommandLine(c.line);
+    EXPECT_EQ(RootManager::instance().commandType, c.type) << c.line;
+    EXPECT_EQ(RootManager::instance().path, c.path) << c.line;
+    EXPECT_EQ(RootManager::instance().popup, c.popup) << c.line;
+  }
+  RootManager::instance().reset();
+}
+
+TEST(CommandLine, ArgumentsComeBackThroughTheSplitter) {
+  const std::vector<std::string> arguments = {"/opt/zamo/ZamoPlayer", "", "a b", "say \"hi\"", "/window", "C:\\tmp"};
+  std::vector<const char*> argv;
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  CommandInfo info;
+  info.init(joinCommandLine(static_cast<int>(argv.size()), argv.data()).c_str());
+  std::vector<std::pair<bool, std::string>> tokens;
+  bool isOption = false;
+  const char* text = nullptr;
+  for (info.next(isOption, text); text; info.next(isOption, text)) tokens.emplace_back(isOption, text);
+  EXPECT_EQ(tokens, (std::vector<std::pair<bool, std::string>>{
+                        {false, ""}, {false, "a b"}, {false, "say \"hi\""}, {true, "window"}, {false, "C:\\tmp"}}));
+}
+
+class StartUpTest : public playertest::PlayerFixture {
+protected:
+  void TearDown() override {
+    app.reset();
+    PlayerFixture::TearDown();
+  }
+  bool start(const std::string& line) {
+    app = std::make_unique<MemoApp>();
+    return app->initInstance(line);
+  }
+  static bool mutexIsFree() {
+    HANDLE probe = CreateMutexA(nullptr, FALSE, kSingleInstanceMutex);
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(probe);
+    return probe && !existed;
+  }
+  std::unique_ptr<MemoApp> app;
+};
+
+TEST_F(StartUpTest, NoArgumentGivesFrameViewAndReceiverButNoCamera) {
+  ASSERT_TRUE(start("ZamoPlayer"));
+  ASSERT_NE(app->mainWindow(), nullptr);
+  EXPECT_TRUE(app->mainWindow()->isPopup());
+  EXPECT_TRUE(app->mainWindow()->menuBar()->actions().isEmpty());
+  EXPECT_TRUE(app->mainWindow()->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(app->mainWindow()->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(app->mainWindow()->windowTitle(), QStringLiteral("Dravelin Software"));
+  EXPECT_EQ(app->mainWindow()->view()->getState(), PLAYER_STATE_CLOSED);
+  EXPECT_TRUE(RootManager::instance().logic()->isStarted());
+  EXPECT_EQ(lastSource, nullptr);
+}
+
+TEST_F(StartUpTest, CommandsThatOpenTheCamera) {
+  for (const char* line : {"ZamoPlayer \"\"", "ZamoPlayer /capture", "ZamoPlayer -Capture /window"}) {
+    lastSource = nullptr;
+    ASSERT_TRUE(start(line)) << line;
+    EXPECT_NE(lastSource, nullptr) << line;
+    EXPECT_EQ(app->mainWindow()->view()->getState(), PLAYER_STATE_PLAYING) << line;
+    app.reset();
+  }
+}
+
+TEST_F(StartUpTest, WindowOptionGivesTheFramedWindowWithMenus) {
+  ASSERT_TRUE(start("ZamoPlayer /window"));
+  MainFrame* frame = app->mainWindow();
+  EXPECT_FALSE(frame->isPopup());
+  QStringList texts;
+  for (QAction* menu : frame->menuBar()->actions()) {
+    texts << menu->text();
+    for (QAction* item : menu->menu()->actions())
+      texts << (item->isSeparator() ? QStringLiteral("-") : item->text() + "=" + item->data().toString());
+  }
+  EXPECT_EQ(texts, (QStringList{"ﾌｧｲﾙ(&F)", "開く(&O)...=57601", "保存(&S)...=32785", "-", "バージョン情報(&A)...=57664", "-",
+                                "終了(&X)=57665", "再生(&P)", "再生/一時停止(&P)=32783", "停止(&S)=32784"}));
+}
+
+TEST_F(StartUpTest, CommandsThatEndTheProgramAtOnce) {
+  for (const char* line : {"ZamoPlayer /RegServer", "ZamoPlayer /UnregServer", "ZamoPlayer /dde"}) {
+    EXPECT_FALSE(start(line)) << line;
+    EXPECT_EQ(app->mainWindow(), nullptr) << line;
+    app.reset();
+    EXPECT_TRUE(mutexIsFree()) << line;
+  }
+}
+
+TEST_F(StartUpTest, SecondInstanceEndsBeforeCreatingAnyWindow) {
+  ASSERT_TRUE(start("ZamoPlayer"));
+  MemoApp second;
+  // The running player's objects are the process's here, so the second one only meets the mutex.
+  EXPECT_FALSE(second.initInstance("ZamoPlayer \"\""));
+  EXPECT_FALSE(second.holdsInstanceMutex() && second.mainWindow());
+  EXPECT_EQ(second.mainWindow(), nullptr);
+  EXPECT_EQ(lastSource, nullptr);
+}
+
+}  // namespace
