@@ -1,0 +1,281 @@
+#include "topiczamoohc.h"
+
+#include <QBrush>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryFile>
+
+#include "contextbarzamoohc.h"
+#include "foreground.h"
+#include "framehandover.h"
+#include "playerprotocol.h"
+#include "velliqor/action.h"
+#include "velliqor/component.h"
+#include "velliqor/controlsignalsource.h"
+#include "velliqor/document.h"
+#include "velliqor/gui.h"
+#include "velliqor/log.h"
+#include "velliqor/paper.h"
+#include "velliqor/tools.h"
+#include "velliqor/velliqor.h"
+#include "velliqor/view.h"
+#include "velliqor/workspace.h"
+#include "videoplayerproxy.h"
+
+namespace {
+
+const char kTrace[] = "topiczamo";
+const char kCalibrateAction[] = "settings.calibrate";
+const Qt::WindowFlags kBarFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+QRect screenGeometry() { return CVelliqor::getMultiMonitorManager()->getScreenGeometry(-1); }
+
+int screenWidth() {
+  const QRect screen = screenGeometry();
+  return screen.right() - screen.left() + 1;
+}
+
+HWND playerMainWindow() {
+  int window = 0;
+  VideoPlayerProxy::instance()->getMainWindow(window);
+  return hwndFromId(static_cast<DWORD>(window));
+}
+
+bool isCalibrate(const CAction* action) {
+  return action && action->getInternalName() == QLatin1String(kCalibrateAction);
+}
+
+}  // namespace
+
+CTopicZamoOhc::CTopicZamoOhc(const QString& deviceName)
+    : QObject(nullptr), CTopic(QStringLiteral("Zamo Device")), m_deviceName(deviceName) {
+  VELLIQOR_TRACE_SCOPE(kTrace, "CTopicZamoOhc::CTopicZamoOhc");
+  CPaper* paper = appendNewPaper();
+  m_appendAllowed = false;
+  const QRect screen = screenGeometry();
+  const QSize screenSize(screen.right() - screen.left() + 1, screen.bottom() - screen.top() + 1);
+  if (paper) {
+    paper->setPropertyValue("fixedsize", QVariant(true));
+    paper->setPropertyValue("backgroundbrush", QVariant(QBrush(Qt::transparent, Qt::SolidPattern)));
+    paper->setPaperSize(CPaper::toLPSize(screenSize));
+    const boost::shared_ptr<CComponent> picture = CComponent::create(QStringLiteral("image"));
+    if (picture) {
+      m_pictureId = picture->getID();
+      paper->insertComponentTo(1, picture, 0.0);
+    }
+  }
+  m_contextBar = new CContextbarZamoOhc(this, CTopLevelWidgetParentHelper::get()->getCurrentParent());
+  setIcon(QIcon(QStringLiteral(":images/zamodevice.png")));
+  m_frameCounter = 0;
+}
+
+CTopicZamoOhc::~CTopicZamoOhc() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  proxy->stop();
+  proxy->releaseSource(m_deviceName);
+  proxy->closePlayer();
+  if (proxy->owner() == this) proxy->setOwner(nullptr);
+  delete m_contextBar;
+}
+
+QString CTopicZamoOhc::typeName() const { return QStringLiteral("ZAMO OHC"); }
+
+void CTopicZamoOhc::serialize(CXMLSerializeInfo&, QTextStream&) {}
+
+CComponent* CTopicZamoOhc::getZamoOhcImage() const {
+  CPaper* paper = getPaperAt(0);
+  return paper ? paper->getComponent(m_pictureId) : nullptr;
+}
+
+void CTopicZamoOhc::setPicture(const QPixmap& picture) {
+  if (CComponent* component = getZamoOhcImage()) component->setPropertyValue("imagepixmap", picture);
+}
+
+void CTopicZamoOhc::selectTopic(CTopic*) {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  // The host's main window is a window of the toolkit, not of the messaging layer: the receiver has
+  // no owner window.
+  proxy->connectPlayer(nullptr);
+  proxy->open(m_deviceName);
+  proxy->play();
+  proxy->showWindow();
+  proxy->setOwner(this);
+  restoreDisplayZoom();
+  bringWindowToFront(playerMainWindow());
+  int colour = 0;
+  m_fillColour = proxy->getFillColor(colour) == 0;
+  setPicture(getPlayingImage());
+  updateRect();
+  CVelliqorView* view = CVelliqor::getView();
+  view->setLiveDesktopMode(true, false);
+  CControlSignalSource* signals_ = CControlSignalSource::get();
+  if (!m_fillColour) {
+    view->hideLiveDesktop();
+    connect(signals_, &CControlSignalSource::signalToolChanged, this, &CTopicZamoOhc::slotToolChanged);
+    connect(signals_, &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode, this,
+            &CTopicZamoOhc::slotShowLiveDesktopTemporary);
+    connect(signals_, &CControlSignalSource::signalDialogHiddenInLiveDesktopMode, this,
+            &CTopicZamoOhc::slotHideLiveDesktopOnDemand);
+  }
+  connect(signals_, &CControlSignalSource::signalPreActionTrigger, this, &CTopicZamoOhc::slotPreActionTrigger);
+  connect(signals_, &CControlSignalSource::signalActionTriggered, this, &CTopicZamoOhc::slotActionTriggered);
+  m_contextBar->setParent(CTopLevelWidgetParentHelper::get()->getCurrentParent(), kBarFlags);
+  m_contextBar->show();
+  m_contextBar->activateWindow();
+  m_contextBar->raise();
+  m_contextBar->update();
+}
+
+void CTopicZamoOhc::restoreDisplayZoom() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  if (m_displayFactor > 1) {
+    for (double reached = 1; reached < m_displayFactor; reached *= 2) proxy->scaleUp();
+  } else if (m_displayFactor < 1) {
+    proxy->scaleDown();
+  }
+}
+
+void CTopicZamoOhc::leaveTopic() {
+  CControlSignalSource* signals_ = CControlSignalSource::get();
+  if (!m_fillColour) {
+    disconnect(signals_, &CControlSignalSource::signalToolChanged, this, &CTopicZamoOhc::slotToolChanged);
+    disconnect(signals_, &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode, this,
+               &CTopicZamoOhc::slotShowLiveDesktopTemporary);
+    disconnect(signals_, &CControlSignalSource::signalDialogHiddenInLiveDesktopMode, this,
+               &CTopicZamoOhc::slotHideLiveDesktopOnDemand);
+  }
+  disconnect(signals_, &CControlSignalSource::signalPreActionTrigger, this, &CTopicZamoOhc::slotPreActionTrigger);
+  disconnect(signals_, &CControlSignalSource::signalActionTriggered, this, &CTopicZamoOhc::slotActionTriggered);
+  m_contextBar->hide();
+  VideoPlayerProxy::instance()->hideWindow();
+  CVelliqor::getView()->setLiveDesktopMode(false, false);
+}
+
+bool CTopicZamoOhc::activeToolDraws() const {
+  const CTool* tool = CVelliqor::getToolManager()->getActiveTool();
+  return tool && (tool->isPenTool() || tool->getName() == QLatin1String("eraser"));
+}
+
+void CTopicZamoOhc::play() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  const HWND window = playerMainWindow();
+  bringWindowToFront(window);
+  if (m_fillColour) {
+    setPicture(getPlayingImage());
+  } else {
+    if (activeToolDraws()) CVelliqor::getToolManager()->setActiveTool(QStringLiteral("selection"));
+    CVelliqor::getView()->hideLiveDesktop();
+    proxy->hideWindow();
+    proxy->showWindow();
+    bringWindowToFront(window);
+  }
+  proxy->play();
+  m_contextBar->update();
+}
+
+void CTopicZamoOhc::pause() {
+  VideoPlayerProxy::instance()->pause();
+  setPicture(getImage());
+  m_contextBar->update();
+}
+
+QPixmap CTopicZamoOhc::getImage() {
+  QTemporaryFile file;
+  if (!file.open()) return QPixmap();
+  const QString path = file.fileName() + QStringLiteral(".png");
+  VideoPlayerProxy::instance()->saveImage(path);
+  const QPixmap picture(path);
+  QFile::remove(path);
+  return picture;
+}
+
+QPixmap CTopicZamoOhc::getPlayingImage() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  int colour = 0;
+  if (proxy->getFillColor(colour) != 0) return QPixmap();
+  int size[2] = {0, 0};
+  RECT rect{0, 0, 0, 0};
+  if (proxy->getImageRect(size, rect) != 0) return QPixmap();
+  const int width = rect.right - rect.left;
+  const int height = rect.bottom - rect.top;
+  // A rectangle from the player that is empty or turned over gives no picture rather than a bad one.
+  if (width <= 0 || height <= 0) return QPixmap();
+  QPixmap picture(width, height);
+  picture.fill(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, 255));
+  return picture;
+}
+
+void CTopicZamoOhc::updateRect() {
+  int size[2] = {0, 0};
+  RECT rect{0, 0, 0, 0};
+  if (VideoPlayerProxy::instance()->getImageRect(size, rect) != 0 || size[0] == 0) return;
+  m_displayFactor = static_cast<double>((rect.right - rect.left) / size[0]);
+  const double scale = 7000.0 / screenWidth();
+  const int x = static_cast<int>(rect.left * scale);
+  const int y = static_cast<int>(rect.top * scale);
+  const int w = static_cast<int>((rect.right - rect.left) * scale);
+  const int h = static_cast<int>((rect.bottom - rect.top) * scale);
+  if (CComponent* component = getZamoOhcImage()) {
+    component->setPropertyValue("position", QPoint((x + (x + w - 1)) / 2, (y + (y + h - 1)) / 2));
+    component->setPropertyValue("boundingrect", QRect(-(w / 2), -(h / 2), w, h));
+  }
+  CVelliqor::getView()->updateLiveDesktop(QRectF(0, 0, 0, 0));
+}
+
+void CTopicZamoOhc::CallingSlots() {
+  ++m_frameCounter;
+  if (VideoPlayerProxy::instance()->getState() != zamoprotocol::PLAYER_STATE_PLAYING || m_frameCounter <= 1) return;
+  m_frameCounter = 0;
+  if (getZamoImage() && !m_frame.isNull()) {
+    setPicture(m_frame);
+    CVelliqor::getView()->updateLiveDesktop(QRectF(0, 0, 0, 0));
+  }
+}
+
+bool CTopicZamoOhc::getZamoImage() { return readHandedOverFrame(m_frame); }
+
+void CTopicZamoOhc::capture() {
+  if (VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING) setPicture(getImage());
+  CWorkspace* workspace = CVelliqor::getWorkspace();
+  CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
+  CTopic* whiteboard = document ? document->getWhiteboardTopic() : nullptr;
+  if (!whiteboard) return;
+  m_copyAllowed = true;
+  CPaper* copy = copyPaper(0, whiteboard);
+  m_copyAllowed = false;
+  if (!copy) return;
+  copy->setPropertyValue("backgroundbrush", QVariant(QBrush(Qt::white, Qt::SolidPattern)));
+  workspace->setCurrentTopicAndPage(whiteboard, copy->getID(), -1, true);
+}
+
+bool CTopicZamoOhc::doCapture() {
+  capture();
+  return true;
+}
+
+void CTopicZamoOhc::slotToolChanged() {
+  if (activeToolDraws()) {
+    pause();
+    CVelliqor::getView()->showLiveDesktop();
+    CVelliqor::getView()->updateLiveDesktop(QRectF(0, 0, 0, 0));
+  } else {
+    play();
+  }
+}
+
+void CTopicZamoOhc::slotShowLiveDesktopTemporary() { CVelliqor::getView()->showLiveDesktop(); }
+
+void CTopicZamoOhc::slotHideLiveDesktopOnDemand() { slotToolChanged(); }
+
+void CTopicZamoOhc::slotPreActionTrigger(const CAction* action) {
+  if (!m_fillColour) CVelliqor::getView()->showLiveDesktop();
+  if (isCalibrate(action)) m_contextBar->hide();
+}
+
+void CTopicZamoOhc::slotActionTriggered(const CAction* action) {
+  if (isCalibrate(action)) {
+    m_contextBar->show();
+    m_contextBar->raise();
+  }
+  if (!m_fillColour) slotToolChanged();
+}

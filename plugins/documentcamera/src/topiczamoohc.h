@@ -1,0 +1,80 @@
+#pragma once
+// The camera page type: one fixed-size page with one picture component that shows the document
+// camera's live picture while the topic is current.
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+
+#include "velliqor/topic.h"
+
+class CAction;
+class CComponent;
+class CContextbarZamoOhc;
+class CXMLSerializeInfo;
+class QTextStream;
+
+class Q_DECL_EXPORT CTopicZamoOhc : public QObject, public CTopic {
+  Q_OBJECT
+public:
+  explicit CTopicZamoOhc(const QString& deviceName);
+  ~CTopicZamoOhc() override;
+
+  QString typeName() const override;
+  QString getDeviceName() const { return m_deviceName; }
+  void selectTopic(CTopic* previous) override;
+  void leaveTopic() override;
+  bool doCapture() override;
+  bool isTopicAppendAble() const override { return m_appendAllowed; }
+  bool isPaperCopyAllowed() const override { return m_copyAllowed; }
+  bool isTopMost() const override { return true; }
+  bool canMovePaper() const override { return false; }
+  bool isPaperDeleteAllowed() const override { return false; }
+  bool isTopicPrintAble() const override { return false; }
+  bool supportsCopyToWhiteboard() const override { return false; }
+  bool supportsExporting() const override { return false; }
+  bool supportsPrinting() const override { return false; }
+
+  void play();
+  void pause();
+  void capture();
+  void updateRect();
+
+  // The page has no stored state of its own.
+  virtual void serialize(CXMLSerializeInfo& info, QTextStream& stream);
+
+  CContextbarZamoOhc* contextBar() const { return m_contextBar; }
+  double displayFactor() const { return m_displayFactor; }
+  void setDisplayFactor(double factor) { m_displayFactor = factor; }
+  bool hasFillColour() const { return m_fillColour; }
+  qint64 pictureComponentId() const { return m_pictureId; }
+
+public slots:
+  // One new frame from the player: every second one is read and shown.
+  void CallingSlots();
+
+private slots:
+  void slotToolChanged();
+  void slotShowLiveDesktopTemporary();
+  void slotHideLiveDesktopOnDemand();
+  void slotPreActionTrigger(const CAction* action);
+  void slotActionTriggered(const CAction* action);
+
+private:
+  CComponent* getZamoOhcImage() const;
+  QPixmap getPlayingImage();
+  QPixmap getImage();
+  bool getZamoImage();
+  void setPicture(const QPixmap& picture);
+  void restoreDisplayZoom();
+  bool activeToolDraws() const;
+
+  CContextbarZamoOhc* m_contextBar = nullptr;
+  QString m_deviceName;
+  double m_displayFactor = 1.0;
+  bool m_fillColour = false;
+  bool m_appendAllowed = true;
+  bool m_copyAllowed = false;
+  qint64 m_pictureId = -1;
+  QPixmap m_frame;
+  int m_frameCounter = 0;
+};

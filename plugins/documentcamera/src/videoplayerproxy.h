@@ -1,0 +1,106 @@
+#pragma once
+// The plug-in's one link to the camera player: starts the player when it is not running, sends it
+// actions and queries as synchronous requests and takes its notifications through a receiver of its
+// own, handing each new frame to the camera page that owns the link.
+#include <QString>
+#include <QStringList>
+#include <boost/shared_ptr.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "winsys/rect.h"
+#include "winsys/types.h"
+#include "winsys/window.h"
+#include "wox/interproc_listener.h"
+
+class CTopicZamoOhc;
+namespace qtglue {
+class MessagePump;
+}
+namespace winsys {
+class Clock;
+}
+namespace wox {
+class InterProcMsgReceiver;
+class InterProcMsgSender;
+}  // namespace wox
+
+class VideoPlayerProxy : public wox::InterProcMsgListener {
+public:
+  // Starts the player program detached with these arguments; true when it started.
+  using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+
+  // The process-wide proxy, made on first use.
+  static boost::shared_ptr<VideoPlayerProxy> instance();
+  // Lets the process-wide proxy go (library unload); the next instance() makes a new one.
+  static void releaseInstance();
+  // Replaces the way the player is started (an empty function restores the real start).
+  static void setLauncher(Launcher launcher);
+  // The clock of the start-up and open waits (null: the process clock). The transport keeps the
+  // process clock, so a test clock moves only with these waits.
+  static void setClock(winsys::Clock* clock);
+
+  VideoPlayerProxy();
+  ~VideoPlayerProxy() override;
+  VideoPlayerProxy(const VideoPlayerProxy&) = delete;
+  VideoPlayerProxy& operator=(const VideoPlayerProxy&) = delete;
+
+  // 0 when connected (at once when a receiver already exists); else the last failure, and no
+  // receiver is kept. Starts the player and retries for up to a minute when it does not answer.
+  int connectPlayer(HWND parent);
+  // Opens the source and waits until the player leaves the closed state: 0; E_FAIL after 30 s.
+  // A refused source throws wox::UserRetryException (the player's text, or its result as code).
+  int open(const QString& source);
+  int openSource(const QString& source);
+  int releaseSource(const QString& name);
+  int saveImage(const QString& path);
+  int play();
+  int pause();
+  int stop();
+  int showWindow();
+  int hideWindow();
+  int closePlayer();
+  int scaleUp();
+  int scaleDown();
+  int brighten();
+  int darken();
+  int autoFocus();
+  int zoomIn();
+  int zoomOut();
+  // The player's state; 0 when the query fails.
+  int getState();
+  int getFillColor(int& colour);
+  int getImageRect(int size[2], RECT& rect);
+  int getMainWindow(int& window);
+
+  void setOwner(CTopicZamoOhc* page) { owner_ = page; }
+  CTopicZamoOhc* owner() const { return owner_; }
+  int dropReceiver();
+
+  bool hasReceiver() const { return static_cast<bool>(receiver_); }
+  // The receiver's part after the dot ("AUTONAME<n>"); empty without a receiver.
+  std::string receiverName() const;
+  // The state as the notifications and the open sequence left it.
+  int storedState() const { return state_; }
+
+  void onData(const std::vector<char>& message) override;
+
+private:
+  int request(const char* bytes, unsigned length, std::string* text);
+  int sendAction(short code, std::string* text);
+  int sendActionWithString(short code, const QString& argument, std::string* text);
+  void query(char code, std::vector<char>& reply);
+  int sendConnect();
+  int startAndRetryConnect();
+  int waitWhileClosed(int timeoutMs);
+  void onEvent(std::istream& in);
+
+  boost::shared_ptr<wox::InterProcMsgReceiver> receiver_;
+  boost::shared_ptr<wox::InterProcMsgSender> sender_;
+  int state_;
+  CTopicZamoOhc* owner_ = nullptr;
+  // Serves this thread's message queue from the Qt event loop, from the first connect on.
+  std::unique_ptr<qtglue::MessagePump> pump_;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The action "zamo.open": opens the document camera as a page of the current document. It also owns
+// the plug-in's translator, which follows the host's language for every text of the plug-in.
+#include "velliqor/action.h"
+#include "velliqor/pluginframe.h"
+
+class CZamoOhcOpenAction : public CAction {
+  Q_OBJECT
+public:
+  explicit CZamoOhcOpenAction(QObject* parent);
+  ~CZamoOhcOpenAction() override;
+
+  void connectSignals() const override;
+  void disconnectSignals() const override;
+  bool isAvailable() const override;
+  QString getLabelText() const override;
+  bool isEnabledImpl() const override;
+  void exec(bool checked) override;
+
+  const CPluginTranslation& translation() const { return m_translation; }
+
+public slots:
+  virtual void slottLanguageChanged();
+
+private:
+  // The device id to open; empty when nothing is to be opened.
+  QString chooseDevice() const;
+  void showDevice(const QString& deviceName);
+
+  CPluginTranslation m_translation;
+};

@@ -1,0 +1,56 @@
+#pragma once
+// A running test host with the camera plug-in's classes in this process, and the helpers the
+// camera tests share.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "packagepaths.h"
+#include "pump_messages.h"
+#include "velliqor/testkit.h"
+#include "videoplayerproxy.h"
+
+class DocCamTest : public ::testing::Test {
+protected:
+  DocCamTest() : builtBin_(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR"))) {
+    // No player program anywhere unless a test puts one into the package.
+    qputenv("ZAMO_BIN_DIR", emptyBin_.path().toLocal8Bit());
+  }
+  ~DocCamTest() override {
+    // Pages send their last requests while the player link still exists.
+    kit.core().shutDownDocuments();
+    VideoPlayerProxy::releaseInstance();
+    VideoPlayerProxy::setLauncher(nullptr);
+  }
+
+  // Serves this thread's messages until done holds (fails the test after a few seconds).
+  static void pumpUntil(const std::function<bool()>& done) {
+    EXPECT_TRUE(testenv::pumpMessagesUntil(done, 5000));
+  }
+  // Serves what is queued now (notifications taken during a request reach their listener here).
+  static void pumpPending() { testenv::pumpMessagesFor(20); }
+
+  // Puts the built translation files into the test host's package folder.
+  void installTranslations() {
+    QDir().mkpath(zamopaths::packageFolder());
+    const QString built = QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/../plugins/" + zamopaths::kPackageFolder;
+    for (const char* language : {"ja", "en"}) {
+      const QString name = QStringLiteral("zamotopicplugin_%1.qm").arg(language);
+      QFile::copy(built + "/" + name, zamopaths::packageFolder() + "/" + name);
+    }
+  }
+
+  // The build's program folder (the registration tool, the player once built).
+  QString builtBinFolder() const { return builtBin_; }
+  void useBuiltPrograms() { qputenv("ZAMO_BIN_DIR", builtBin_.toLocal8Bit()); }
+
+  CHostTestKit kit;
+
+private:
+  QString builtBin_;
+  QTemporaryDir emptyBin_;
+};
