@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "about_dialog.h"
 #include "com/hresult.h"
@@ -25,6 +27,8 @@ MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new 
   if (popup_) {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     resize(400, 400);
+    // Maximised means covering the screen's work area, also where no window manager applies it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
   } else {
     buildMenus();
