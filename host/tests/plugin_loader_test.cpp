@@ -136,13 +136,10 @@ TEST_F(PluginLoaderTest, AboutDialogHasThePluginsSizeAndTitle) {
   IPlugin* plugin = loadTestPlugin();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(*plugin, parent);
+  const QList<QDialog*> dialogs =
+      pluginsteps::showAboutTwice(*plugin, parent, QSize(420, 210), {"Exercises the host."});
   ASSERT_EQ(dialogs.size(), 2);  // each request opens a new one
-  for (QDialog* dialog : dialogs) {
-    pluginsteps::expectAboutDialog(*dialog, QSize(420, 210));
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(pluginsteps::aboutText(*dialog).contains("Exercises the host."));
-  }
+  for (QDialog* dialog : dialogs) EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);  // closing only hides

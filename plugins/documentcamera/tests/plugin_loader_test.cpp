@@ -111,14 +111,9 @@ TEST_F(PluginTest, EachAboutRequestOpensANewDialog) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(*plugin, parent);
+  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(
+      *plugin, parent, QSize(420, 190), {"ZAMO Document Camera topic", "Cooperates with the ZAMO Document Camera."});
   ASSERT_EQ(dialogs.size(), 2);
-  for (QDialog* dialog : dialogs) {
-    pluginsteps::expectAboutDialog(*dialog, QSize(420, 190));
-    const QString text = pluginsteps::aboutText(*dialog);
-    EXPECT_TRUE(text.contains("ZAMO Document Camera topic")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Cooperates with the ZAMO Document Camera."));
-  }
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);

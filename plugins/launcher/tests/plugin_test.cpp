@@ -144,12 +144,9 @@ TEST_F(LauncherPluginTest, AboutDialogHasItsTitleAndSize) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(*plugin, parent);
+  const QList<QDialog*> dialogs =
+      pluginsteps::showAboutTwice(*plugin, parent, QSize(420, 190), {"Dravelin QM-R5 Launcher"});
   ASSERT_EQ(dialogs.size(), 2);
-  for (QDialog* dialog : dialogs) {
-    pluginsteps::expectAboutDialog(*dialog, QSize(420, 190));
-    EXPECT_TRUE(pluginsteps::aboutText(*dialog).contains("Dravelin QM-R5 Launcher"));
-  }
   const QString html = pluginsteps::aboutHtml(*dialogs[0]);
   EXPECT_TRUE(html.contains("Dravelin QM-R5 Lancher")) << html.toStdString();
   dialogs[0]->close();

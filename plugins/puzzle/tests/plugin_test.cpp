@@ -154,14 +154,9 @@ TEST_F(PuzzlePluginTest, AboutDialogHasItsTextAndSize) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(*plugin, parent);
+  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(
+      *plugin, parent, QSize(420, 210), {"Picture Puzzle", "Generates a 25 piece puzzle of the page displayed."});
   ASSERT_EQ(dialogs.size(), 2);
-  for (QDialog* dialog : dialogs) {
-    pluginsteps::expectAboutDialog(*dialog, QSize(420, 210));
-    const QString text = pluginsteps::aboutText(*dialog);
-    EXPECT_TRUE(text.contains("Picture Puzzle")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Generates a 25 piece puzzle of the page displayed.")) << text.toStdString();
-  }
   EXPECT_TRUE(pluginsteps::aboutHtml(*dialogs[0]).contains(":/images/puzzle.png"));
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());

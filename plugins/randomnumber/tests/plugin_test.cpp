@@ -87,14 +87,9 @@ TEST_F(PluginTest, AboutDialogHasItsSizeTitleAndText) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(*plugin, parent);
+  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(
+      *plugin, parent, QSize(420, 210), {"Random Number Generator", "generates up to 7 digits of random numbers"});
   ASSERT_EQ(dialogs.size(), 2);  // each request opens a new one
-  for (QDialog* dialog : dialogs) {
-    pluginsteps::expectAboutDialog(*dialog, QSize(420, 210));
-    const QString text = pluginsteps::aboutText(*dialog);
-    EXPECT_TRUE(text.contains("Random Number Generator")) << text.toStdString();
-    EXPECT_TRUE(text.contains("generates up to 7 digits of random numbers")) << text.toStdString();
-  }
   dialogs[0]->findChild<QPushButton*>()->click();  // "Ok" only hides it
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTextBrowser>
 #include <QWidget>
 #include <initializer_list>
@@ -38,28 +39,32 @@ inline void expectMetacasts(IPlugin& plugin, std::initializer_list<std::pair<con
   for (const auto& c : cases) EXPECT_EQ(plugin.qt_metacast(c.first), c.second) << (c.first ? c.first : "null");
 }
 
-// Asks the plug-in for its About box twice on parent; answers the dialogs found there afterwards.
-inline QList<QDialog*> showAboutTwice(IPlugin& plugin, QWidget& parent) {
-  EXPECT_TRUE(plugin.hasAbout());
-  EXPECT_TRUE(plugin.showAbout(&parent));
-  EXPECT_TRUE(plugin.showAbout(&parent));
-  return parent.findChildren<QDialog*>();
-}
-
 // Checks an About dialog of the plug-in frame: shown, of the given size, under the frame's title, with
-// a text browser.
-inline void expectAboutDialog(const QDialog& dialog, const QSize& size) {
+// a text browser that holds each of the texts.
+inline void expectAboutDialog(const QDialog& dialog, const QSize& size, const QStringList& texts = {}) {
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.size(), size);
   EXPECT_EQ(dialog.windowTitle(), "About Plugins");
-  EXPECT_TRUE(dialog.findChild<QTextBrowser*>());
+  const QTextBrowser* browser = dialog.findChild<QTextBrowser*>();
+  ASSERT_TRUE(browser);
+  const QString shown = browser->toPlainText();
+  for (const QString& text : texts) EXPECT_TRUE(shown.contains(text)) << shown.toStdString();
 }
 
-// The text of an About dialog's browser, plain or as HTML; empty when it has none.
-inline QString aboutText(const QDialog& dialog) {
-  const QTextBrowser* browser = dialog.findChild<QTextBrowser*>();
-  return browser ? browser->toPlainText() : QString();
+// Asks the plug-in for its About box twice on parent: each request opens a new dialog, checked as
+// above. Answers the dialogs found on parent.
+inline QList<QDialog*> showAboutTwice(IPlugin& plugin, QWidget& parent, const QSize& size,
+                                      const QStringList& texts = {}) {
+  EXPECT_TRUE(plugin.hasAbout());
+  EXPECT_TRUE(plugin.showAbout(&parent));
+  EXPECT_TRUE(plugin.showAbout(&parent));
+  const QList<QDialog*> dialogs = parent.findChildren<QDialog*>();
+  EXPECT_EQ(dialogs.size(), 2);
+  for (const QDialog* dialog : dialogs) expectAboutDialog(*dialog, size, texts);
+  return dialogs;
 }
+
+// The HTML of an About dialog's browser; empty when it has none.
 inline QString aboutHtml(const QDialog& dialog) {
   const QTextBrowser* browser = dialog.findChild<QTextBrowser*>();
   return browser ? browser->toHtml() : QString();
