@@ -1,12 +1,13 @@
 #pragma once
-// Pieces shared by the benchmark programs: private runtime folders for one run, and a reporter that
-// keeps each benchmark's time for the ratios printed at the end.
+// Pieces shared by the benchmark programs: private runtime folders for one run, a forked peer, and a
+// reporter that keeps each benchmark's time for the ratios printed at the end.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -84,6 +85,11 @@ public:
   std::map<std::string, double> times;
 };
 
+// The machine may be busy with other work: benchmarks that are compared run in several repetitions,
+// interleaved with the others, and the ratios compare the fastest ones (the "min" statistic).
+constexpr int kRepetitions = 5;
+inline double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
 // Runs the benchmarks with the given reporter; the repetitions of different benchmarks interleave.
 inline void runBenchmarks(int argc, char** argv, RecordingReporter& reporter) {
   std::vector<char*> args(argv, argv + argc);
@@ -93,6 +99,16 @@ inline void runBenchmarks(int argc, char** argv, RecordingReporter& reporter) {
   benchmark::Initialize(&count, args.data());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+}
+
+// The main of a benchmark program that prints no ratios of its own: runs the benchmarks in private
+// folders.
+inline int runInPrivateFolders(int argc, char** argv) {
+  PrivateFolders folders;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace benchsupport

@@ -17,8 +17,7 @@
 
 #include "bench_support.h"
 #include "frame_handover.h"
-#include "winsys/window.h"
-#include "wox/interproc_receiver.h"
+#include "receiver_peer.h"
 #include "wox/interproc_sender.h"
 
 namespace {
@@ -29,17 +28,11 @@ struct NoteListener : wox::InterProcMsgListener {
   void onData(const std::vector<char>& message) override { benchmark::DoNotOptimize(message.data()); }
 };
 
-// The page's receiver in its own process, until killed.
-int servePage(int ready) {
+// The page's receiver in its own process.
+struct PagePeer {
   NoteListener listener;
-  wox::InterProcMsgReceiver receiver("ZamoPlayer", "AUTONAME1", true);
-  if (!receiver.start(nullptr, nullptr, &listener)) return 2;
-  const char token = 1;
-  if (write(ready, &token, 1) != 1) return 3;
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
-  return 0;
-}
+  benchsupport::ReceiverPeer peer{"ZamoPlayer", "AUTONAME1", listener};
+};
 
 std::vector<char> frameOf(std::size_t size) {
   std::vector<char> frame(size);
@@ -58,11 +51,7 @@ void PlainMemcpy(benchmark::State& state) {
 }
 
 void FrameHandOver(benchmark::State& state) {
-  int ready[2];
-  if (pipe(ready) != 0) std::abort();
-  benchsupport::Peer page([&] { return servePage(ready[1]); });
-  char token = 0;
-  if (read(ready[0], &token, 1) != 1) std::abort();
+  PagePeer page;
 
   memo::FrameHandOver writer;
   wox::InterProcMsgSender notify("ZamoPlayer", "AUTONAME1", 1024);
@@ -78,12 +67,10 @@ void FrameHandOver(benchmark::State& state) {
     if (!memo::readFrameHandOver(record, copy) || copy.size() != frame.size()) state.SkipWithError("read failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
-  close(ready[0]);
-  close(ready[1]);
 }
 
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-constexpr int kRepetitions = 5;
+using benchsupport::fastest;
+using benchsupport::kRepetitions;
 constexpr int64_t kTypicalFrame = 200 * 1024;
 constexpr int64_t kLargestFrame = 1 << 20;
 

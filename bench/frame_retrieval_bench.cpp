@@ -17,7 +17,7 @@
 #include "device_control.h"
 #include "device_d3k.h"
 #include "device_guids.h"
-#include "private_run.h"
+#include "bench_support.h"
 #include "winsys/clock.h"
 
 namespace {
@@ -188,4 +188,4 @@ BENCHMARK(BM_PictureThroughCameraObject)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return runInPrivateFolder(argc, argv); }
+int main(int argc, char** argv) { return benchsupport::runInPrivateFolders(argc, argv); }

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "framehandover.h"
-#include "private_run.h"
+#include "bench_support.h"
 #include "winsys/handles.h"
 #include "winsys/section.h"
 
@@ -71,5 +71,5 @@ BENCHMARK(BM_FrameFromHandOver)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication application(argc, argv);
-  return runInPrivateFolder(argc, argv);
+  return benchsupport::runInPrivateFolders(argc, argv);
 }

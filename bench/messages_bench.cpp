@@ -4,21 +4,14 @@
 // Prints the ratios; exits with 1 when a round trip costs more than 10 raw ping-pongs (not in a
 // sanitizer build, whose instrumentation slows the library's code but not the raw system calls).
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <map>
-#include <string>
 #include <vector>
 
-#include "winsys/window.h"
-#include "wox/interproc_receiver.h"
+#include "bench_support.h"
+#include "receiver_peer.h"
 #include "wox/interproc_sender.h"
 
 namespace {
@@ -28,24 +21,9 @@ constexpr std::size_t kBigMessage = 1 << 20;
 constexpr unsigned kTimeoutMs = 10000;
 constexpr double kRoundTripLimit = 10.0;
 
-// A forked peer; killed and reaped when the benchmark ends.
-class Peer {
-public:
-  template <class Body>
-  explicit Peer(Body body) {
-    pid_ = fork();
-    if (pid_ == 0) _exit(body());
-  }
-  ~Peer() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  Peer(const Peer&) = delete;
-  Peer& operator=(const Peer&) = delete;
-
-private:
-  pid_t pid_;
-};
+using benchsupport::fastest;
+using benchsupport::kRepetitions;
+using benchsupport::Peer;
 
 bool readAll(int fd, char* buffer, std::size_t length) {
   while (length > 0) {
@@ -72,23 +50,11 @@ struct EchoListener : wox::InterProcMsgListener {
   void onData(const std::vector<char>& message) override { benchmark::DoNotOptimize(message.data()); }
 };
 
-// The peer of the transport benchmarks: receiver "bench.peer" until killed. Tells through the pipe
-// when it is listed.
-int serveReceiver(int ready) {
+// The peer of the transport benchmarks: receiver "bench.peer" answering with the request.
+struct EchoPeer {
   EchoListener listener;
-  wox::InterProcMsgReceiver receiver("bench", "peer", true);
-  if (!receiver.start(nullptr, nullptr, &listener)) return 2;
-  const char token = 1;
-  if (write(ready, &token, 1) != 1) return 3;
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
-  return 0;
-}
-
-void waitReady(int fd) {
-  char token = 0;
-  if (read(fd, &token, 1) != 1) std::abort();
-}
+  benchsupport::ReceiverPeer peer{"bench", "peer", listener};
+};
 
 void RawPingPong100(benchmark::State& state) {
   int fds[2];
@@ -111,18 +77,13 @@ void RawPingPong100(benchmark::State& state) {
 }
 
 void RequestRoundTrip100(benchmark::State& state) {
-  int ready[2];
-  if (pipe(ready) != 0) std::abort();
-  Peer peer([&] { return serveReceiver(ready[1]); });
-  waitReady(ready[0]);
+  EchoPeer peer;
   wox::InterProcMsgSender sender("bench", "peer", 1024);
   const std::vector<char> request(kRequestSize, 'r');
   std::vector<char> reply;
   for (auto _ : state) {
     if (!sender.request(request, reply, kTimeoutMs)) state.SkipWithError("request failed");
   }
-  close(ready[0]);
-  close(ready[1]);
 }
 
 void RawTransfer1MiB(benchmark::State& state) {
@@ -148,75 +109,32 @@ void RawTransfer1MiB(benchmark::State& state) {
 }
 
 void OneWay1MiB(benchmark::State& state) {
-  int ready[2];
-  if (pipe(ready) != 0) std::abort();
-  Peer peer([&] { return serveReceiver(ready[1]); });
-  waitReady(ready[0]);
+  EchoPeer peer;
   wox::InterProcMsgSender sender("bench", "peer", 1024);
   const std::vector<char> message(kBigMessage, 'm');
   for (auto _ : state) {
     if (!sender.send(message, kTimeoutMs)) state.SkipWithError("send failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigMessage));
-  close(ready[0]);
-  close(ready[1]);
 }
 
-// The machine may be busy with other work: every benchmark runs in several repetitions, interleaved
-// with the others, and the ratios compare the fastest repetitions.
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-constexpr int kRepetitions = 5;
-
+// Every benchmark runs in several repetitions; the ratios compare the fastest ones.
 BENCHMARK(RawPingPong100)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
 BENCHMARK(RequestRoundTrip100)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
 BENCHMARK(RawTransfer1MiB)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
 BENCHMARK(OneWay1MiB)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
 
-// Keeps the fastest time per iteration of every benchmark besides printing as usual.
-class RecordingReporter : public benchmark::ConsoleReporter {
-public:
-  RecordingReporter() : ConsoleReporter(OO_None) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred) {
-        const std::string name = run.benchmark_name();
-        times[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
-double ratio(const std::map<std::string, double>& times, const char* measured, const char* baseline) {
-  auto m = times.find(measured);
-  auto b = times.find(baseline);
-  if (m == times.end() || b == times.end() || b->second <= 0) return -1;
-  return m->second / b->second;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A private runtime folder and registry for this run.
-  char pattern[] = "/tmp/zamo-bench-XXXXXX";
-  if (!mkdtemp(pattern)) return 2;
-  const std::string dir = pattern;
-  setenv("ZAMO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
-  setenv("ZAMO_REGISTRY", (dir + "/registry.db").c_str(), 1);
+  benchsupport::RecordingReporter reporter;
+  {
+    benchsupport::PrivateFolders folders;
+    benchsupport::runBenchmarks(argc, argv, reporter);
+  }
 
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
-
-  const double roundTrip = ratio(reporter.times, "RequestRoundTrip100", "RawPingPong100");
-  const double oneWay = ratio(reporter.times, "OneWay1MiB", "RawTransfer1MiB");
+  const double roundTrip = reporter.ratio("RequestRoundTrip100", "RawPingPong100");
+  const double oneWay = reporter.ratio("OneWay1MiB", "RawTransfer1MiB");
   std::printf("request round trip / raw ping-pong: %.2f (limit %.0f)\n", roundTrip, kRoundTripLimit);
   std::printf("one-way 1 MiB / raw 1 MiB transfer: %.2f\n", oneWay);
   if (roundTrip < 0) return 0;  // filtered out

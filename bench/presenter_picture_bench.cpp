@@ -8,7 +8,7 @@
 #include "camsim/simulator.h"
 #include "com/dispatch_client.h"
 #include "presenter_ctrl.h"
-#include "private_run.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -74,4 +74,4 @@ BENCHMARK(BM_FrameThroughControl)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) { return runInPrivateFolder(argc, argv); }
+int main(int argc, char** argv) { return benchsupport::runInPrivateFolders(argc, argv); }

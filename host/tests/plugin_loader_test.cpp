@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QLibrary>
 #include <QMainWindow>
-#include <QTextBrowser>
 
 #include "velliqor/action.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginsteps.h"
 #include "velliqor/testkit.h"
 
 namespace {
@@ -76,19 +76,12 @@ TEST_F(PluginLoaderTest, UninstallTellsThePluginBeforeTearingItDown) {
 TEST_F(PluginLoaderTest, MetacastAnswersInTheFrameOrder) {
   IPlugin* plugin = loadTestPlugin();
   ASSERT_TRUE(plugin);
-  struct Case {
-    const char* name;
-    void* expected;
-  };
-  const Case cases[] = {
-      {"CHostTestPlugIn", plugin},
-      {VELLIQOR_PLUGIN_IID, static_cast<IPlugin*>(plugin)},
-      {"CAbstractPlugin", plugin},
-      {"QObject", plugin},
-      {"CNoSuchClass", nullptr},
-      {nullptr, nullptr},
-  };
-  for (const Case& c : cases) EXPECT_EQ(plugin->qt_metacast(c.name), c.expected) << (c.name ? c.name : "null");
+  pluginsteps::expectMetacasts(*plugin, {{"CHostTestPlugIn", plugin},
+                                         {VELLIQOR_PLUGIN_IID, static_cast<IPlugin*>(plugin)},
+                                         {"CAbstractPlugin", plugin},
+                                         {"QObject", plugin},
+                                         {"CNoSuchClass", nullptr},
+                                         {nullptr, nullptr}});
   // A second base answers its own part of the object, not the object's start.
   void* provider = plugin->qt_metacast("IExternalDeviceProvider");
   ASSERT_TRUE(provider);
@@ -143,19 +136,10 @@ TEST_F(PluginLoaderTest, AboutDialogHasThePluginsSizeAndTitle) {
   IPlugin* plugin = loadTestPlugin();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  ASSERT_TRUE(plugin->hasAbout());
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  const QList<QDialog*> dialogs = parent.findChildren<QDialog*>();
+  const QList<QDialog*> dialogs =
+      pluginsteps::showAboutTwice(*plugin, parent, QSize(420, 210), {"Exercises the host."});
   ASSERT_EQ(dialogs.size(), 2);  // each request opens a new one
-  for (QDialog* dialog : dialogs) {
-    EXPECT_EQ(dialog->size(), QSize(420, 210));
-    EXPECT_EQ(dialog->windowTitle(), "About Plugins");
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(dialog->isVisible());
-    ASSERT_TRUE(dialog->findChild<QTextBrowser*>());
-    EXPECT_TRUE(dialog->findChild<QTextBrowser*>()->toPlainText().contains("Exercises the host."));
-  }
+  for (QDialog* dialog : dialogs) EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);  // closing only hides

@@ -7,11 +7,11 @@
 #include <QFile>
 #include <QLibrary>
 #include <QMainWindow>
-#include <QTextBrowser>
 
 #include "velliqor/action.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginsteps.h"
 #include "velliqor/testkit.h"
 
 namespace {
@@ -21,12 +21,7 @@ const char kId[] = "\\jp.zaviravoror.zamotopicplugin-2.2";
 
 class PluginTest : public ::testing::Test {
 protected:
-  IPlugin* load() {
-    QString error;
-    IPlugin* plugin = kit.installBuiltPackage(kPackage, "zamotopicplugin", &error);
-    EXPECT_TRUE(plugin) << error.toStdString();
-    return plugin;
-  }
+  IPlugin* load() { return pluginsteps::loadBuiltPlugin(kit, kPackage, "zamotopicplugin"); }
   QString packageFolder() const { return kit.pluginsFolder() + "/" + kPackage; }
   CHostTestKit kit;
 };
@@ -40,14 +35,14 @@ TEST_F(PluginTest, IdentifiesItselfAndItsInterfaces) {
   EXPECT_FALSE(plugin->hasSettingsUi());
   EXPECT_FALSE(plugin->showSettingsUi(nullptr));
   EXPECT_TRUE(plugin->hasAbout());
-  EXPECT_EQ(plugin->qt_metacast("CZamoOhcTopicPlugIn"), static_cast<void*>(plugin));
-  EXPECT_EQ(plugin->qt_metacast("jp.zaviravoror.dravelin.cpluginex/1.3"), static_cast<void*>(plugin));
+  pluginsteps::expectMetacasts(*plugin, {{"CZamoOhcTopicPlugIn", plugin},
+                                         {"jp.zaviravoror.dravelin.cpluginex/1.3", plugin},
+                                         {"NoSuchClass", nullptr},
+                                         {nullptr, nullptr}});
   void* provider = plugin->qt_metacast("IExternalDeviceProvider");
   ASSERT_TRUE(provider);
   EXPECT_NE(provider, static_cast<void*>(plugin));  // the provider part, not the object's start
   EXPECT_EQ(static_cast<IExternalDeviceProvider*>(provider)->getActionName(), "zamo.open");
-  EXPECT_EQ(plugin->qt_metacast("NoSuchClass"), nullptr);
-  EXPECT_EQ(plugin->qt_metacast(nullptr), nullptr);
 }
 
 TEST_F(PluginTest, SetUpPlacesTheOpenActionAndTheDeviceEntry) {
@@ -116,17 +111,9 @@ TEST_F(PluginTest, EachAboutRequestOpensANewDialog) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  const QList<QDialog*> dialogs = parent.findChildren<QDialog*>();
+  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(
+      *plugin, parent, QSize(420, 190), {"ZAMO Document Camera topic", "Cooperates with the ZAMO Document Camera."});
   ASSERT_EQ(dialogs.size(), 2);
-  for (QDialog* dialog : dialogs) {
-    EXPECT_EQ(dialog->size(), QSize(420, 190));
-    EXPECT_TRUE(dialog->isVisible());
-    const QString text = dialog->findChild<QTextBrowser*>()->toPlainText();
-    EXPECT_TRUE(text.contains("ZAMO Document Camera topic")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Cooperates with the ZAMO Document Camera."));
-  }
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);

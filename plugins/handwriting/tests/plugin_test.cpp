@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "inkreader_fixture.h"
 #include "velliqor/log.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginsteps.h"
 #include "velliqor/recognizer.h"
 #include "velliqor/velliqor.h"
 
@@ -46,17 +46,8 @@ private:
 
 class InkReaderPluginTest : public InkFixture {
 protected:
-  IPlugin* load() {
-    QString error;
-    IPlugin* plugin = kit.installBuiltPackage(kPackage, "inkreader", &error);
-    EXPECT_TRUE(plugin) << error.toStdString();
-    return plugin;
-  }
-  IPlugin* loadAndSetUp() {
-    IPlugin* plugin = load();
-    kit.pluginManager().setUpAll();
-    return plugin;
-  }
+  IPlugin* load() { return pluginsteps::loadBuiltPlugin(kit, kPackage, "inkreader"); }
+  IPlugin* loadAndSetUp() { return pluginsteps::loadAndSetUpBuiltPlugin(kit, kPackage, "inkreader"); }
 };
 
 TEST_F(InkReaderPluginTest, IdentifiesItself) {
@@ -69,9 +60,9 @@ TEST_F(InkReaderPluginTest, IdentifiesItself) {
   EXPECT_TRUE(plugin->hasAbout());
   EXPECT_TRUE(plugin->hasHelp());
   EXPECT_TRUE(kit.pluginManager().plugins()[0].setUpResult);
-  EXPECT_EQ(plugin->qt_metacast("CInkReader"), plugin);
-  EXPECT_EQ(plugin->qt_metacast("jp.zaviravoror.dravelin.cpluginex/1.3"), static_cast<void*>(plugin));
-  EXPECT_EQ(plugin->qt_metacast("IExternalDeviceProvider"), nullptr);
+  pluginsteps::expectMetacasts(*plugin, {{"CInkReader", plugin},
+                                         {"jp.zaviravoror.dravelin.cpluginex/1.3", plugin},
+                                         {"IExternalDeviceProvider", nullptr}});
 }
 
 struct SetUpCase {
@@ -238,8 +229,8 @@ TEST_F(InkReaderPluginTest, AboutOpensANewDialogEachTime) {
     const QList<QDialog*> dialogs = kit.mainWindow().findChildren<QDialog*>();
     ASSERT_EQ(dialogs.size(), i);
     QDialog* about = dialogs.last();
-    EXPECT_EQ(about->size(), QSize(420, 190));
-    const QString html = about->findChild<QTextBrowser*>()->toHtml();
+    pluginsteps::expectAboutDialog(*about, QSize(420, 190));
+    const QString html = pluginsteps::aboutHtml(*about);
     EXPECT_TRUE(html.contains("Handwriting recognition Plugin")) << html.toStdString();
     about->close();
   }

@@ -6,11 +6,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QMainWindow>
-#include <QTextBrowser>
 
 #include "companion_fixture.h"
 #include "velliqor/action.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginsteps.h"
 #include "velliqor/testkit.h"
 #include "velliqor/velliqor.h"
 #include "velliqor/view.h"
@@ -21,17 +21,8 @@ const char kPackage[] = "jp.zaviravoror.sidelauncher-2.3";
 
 class LauncherPluginTest : public ::testing::Test {
 protected:
-  IPlugin* load() {
-    QString error;
-    IPlugin* plugin = kit.installBuiltPackage(kPackage, "sidelauncher", &error);
-    EXPECT_TRUE(plugin) << error.toStdString();
-    return plugin;
-  }
-  IPlugin* loadAndSetUp() {
-    IPlugin* plugin = load();
-    kit.pluginManager().setUpAll();
-    return plugin;
-  }
+  IPlugin* load() { return pluginsteps::loadBuiltPlugin(kit, kPackage, "sidelauncher"); }
+  IPlugin* loadAndSetUp() { return pluginsteps::loadAndSetUpBuiltPlugin(kit, kPackage, "sidelauncher"); }
   CAction* action() { return kit.core().actionManager()->getAction(kPackage); }
   bool trigger() { return kit.core().actionManager()->triggerAction(kPackage); }
   CHostTestKit kit;
@@ -52,14 +43,9 @@ TEST_F(LauncherPluginTest, IdentifiesItselfAndPlacesItsActionUnderTools) {
   ASSERT_TRUE(action());
   EXPECT_EQ(action()->getLabelText(), "Dravelin QM-R5");
   EXPECT_FALSE(action()->icon().isNull());
-  struct Case {
-    const char* name;
-    void* expected;
-  };
-  const Case cases[] = {{"CSideLauncher", plugin},
-                        {"jp.zaviravoror.dravelin.cpluginex/1.3", static_cast<IPlugin*>(plugin)},
-                        {"IExternalDeviceProvider", nullptr}};
-  for (const Case& c : cases) EXPECT_EQ(plugin->qt_metacast(c.name), c.expected) << c.name;
+  pluginsteps::expectMetacasts(*plugin, {{"CSideLauncher", plugin},
+                                         {"jp.zaviravoror.dravelin.cpluginex/1.3", static_cast<IPlugin*>(plugin)},
+                                         {"IExternalDeviceProvider", nullptr}});
 }
 
 TEST_F(LauncherPluginTest, RefusedRegistrationLeavesTheMenuEmpty) {
@@ -158,17 +144,10 @@ TEST_F(LauncherPluginTest, AboutDialogHasItsTitleAndSize) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  ASSERT_TRUE(plugin->hasAbout());
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  const QList<QDialog*> dialogs = parent.findChildren<QDialog*>();
+  const QList<QDialog*> dialogs =
+      pluginsteps::showAboutTwice(*plugin, parent, QSize(420, 190), {"Dravelin QM-R5 Launcher"});
   ASSERT_EQ(dialogs.size(), 2);
-  for (QDialog* dialog : dialogs) {
-    EXPECT_EQ(dialog->size(), QSize(420, 190));
-    EXPECT_EQ(dialog->windowTitle(), "About Plugins");
-    EXPECT_TRUE(dialog->findChild<QTextBrowser*>()->toPlainText().contains("Dravelin QM-R5 Launcher"));
-  }
-  const QString html = dialogs[0]->findChild<QTextBrowser*>()->toHtml();
+  const QString html = pluginsteps::aboutHtml(*dialogs[0]);
   EXPECT_TRUE(html.contains("Dravelin QM-R5 Lancher")) << html.toStdString();
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());

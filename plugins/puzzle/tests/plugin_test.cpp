@@ -6,12 +6,12 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPainter>
-#include <QTextBrowser>
 #include <boost/shared_ptr.hpp>
 
 #include "velliqor/action.h"
 #include "velliqor/component.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginsteps.h"
 #include "velliqor/testkit.h"
 #include "velliqor/velliqor.h"
 
@@ -46,17 +46,8 @@ QPixmap filled(const QColor& colour) {
 
 class PuzzlePluginTest : public ::testing::Test {
 protected:
-  IPlugin* load() {
-    QString error;
-    IPlugin* plugin = kit.installBuiltPackage(kPackage, "jigsawtool", &error);
-    EXPECT_TRUE(plugin) << error.toStdString();
-    return plugin;
-  }
-  IPlugin* loadAndSetUp() {
-    IPlugin* plugin = load();
-    kit.pluginManager().setUpAll();
-    return plugin;
-  }
+  IPlugin* load() { return pluginsteps::loadBuiltPlugin(kit, kPackage, "jigsawtool"); }
+  IPlugin* loadAndSetUp() { return pluginsteps::loadAndSetUpBuiltPlugin(kit, kPackage, "jigsawtool"); }
   CHostTestKit kit;
 };
 
@@ -163,19 +154,10 @@ TEST_F(PuzzlePluginTest, AboutDialogHasItsTextAndSize) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  ASSERT_TRUE(plugin->hasAbout());
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  const QList<QDialog*> dialogs = parent.findChildren<QDialog*>();
+  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(
+      *plugin, parent, QSize(420, 210), {"Picture Puzzle", "Generates a 25 piece puzzle of the page displayed."});
   ASSERT_EQ(dialogs.size(), 2);
-  for (QDialog* dialog : dialogs) {
-    EXPECT_EQ(dialog->size(), QSize(420, 210));
-    EXPECT_EQ(dialog->windowTitle(), "About Plugins");
-    const QString text = dialog->findChild<QTextBrowser*>()->toPlainText();
-    EXPECT_TRUE(text.contains("Picture Puzzle")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Generates a 25 piece puzzle of the page displayed.")) << text.toStdString();
-  }
-  EXPECT_TRUE(dialogs[0]->findChild<QTextBrowser*>()->toHtml().contains(":/images/puzzle.png"));
+  EXPECT_TRUE(pluginsteps::aboutHtml(*dialogs[0]).contains(":/images/puzzle.png"));
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);

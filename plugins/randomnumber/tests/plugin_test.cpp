@@ -6,12 +6,12 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTextBrowser>
 
 #include "sharedinfo.h"
 #include "velliqor/action.h"
 #include "velliqor/log.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginsteps.h"
 #include "velliqor/testkit.h"
 
 namespace {
@@ -20,12 +20,7 @@ const char kPackage[] = "jp.zaviravoror.slotdigits-2.2";
 
 class PluginTest : public ::testing::Test {
 protected:
-  IPlugin* load() {
-    QString error;
-    IPlugin* plugin = kit.installBuiltPackage(kPackage, "slotdigits", &error);
-    EXPECT_TRUE(plugin) << error.toStdString();
-    return plugin;
-  }
+  IPlugin* load() { return pluginsteps::loadBuiltPlugin(kit, kPackage, "slotdigits"); }
   // Top-level windows of a class (the slot machine has no parent).
   static QList<QWidget*> windowsOf(const char* className) {
     QList<QWidget*> found;
@@ -52,17 +47,10 @@ TEST_F(PluginTest, LoadsAndPlacesItsActionUnderTheToolsMenu) {
   EXPECT_EQ(action->getLabelText(), "RandomNumber");
   EXPECT_FALSE(action->icon().isNull());
 
-  struct Case {
-    const char* name;
-    void* expected;
-  };
-  const Case cases[] = {
-      {"CRndNumPlugIn", plugin},
-      {VELLIQOR_PLUGIN_IID, static_cast<IPlugin*>(plugin)},
-      {"IExternalDeviceProvider", nullptr},
-      {nullptr, nullptr},
-  };
-  for (const Case& c : cases) EXPECT_EQ(plugin->qt_metacast(c.name), c.expected) << (c.name ? c.name : "null");
+  pluginsteps::expectMetacasts(*plugin, {{"CRndNumPlugIn", plugin},
+                                         {VELLIQOR_PLUGIN_IID, static_cast<IPlugin*>(plugin)},
+                                         {"IExternalDeviceProvider", nullptr},
+                                         {nullptr, nullptr}});
   EXPECT_TRUE(action->qt_metacast("CRndNumAction"));
 }
 
@@ -99,18 +87,9 @@ TEST_F(PluginTest, AboutDialogHasItsSizeTitleAndText) {
   IPlugin* plugin = load();
   ASSERT_TRUE(plugin);
   QMainWindow parent;
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  ASSERT_TRUE(plugin->showAbout(&parent));
-  const QList<QDialog*> dialogs = parent.findChildren<QDialog*>();
+  const QList<QDialog*> dialogs = pluginsteps::showAboutTwice(
+      *plugin, parent, QSize(420, 210), {"Random Number Generator", "generates up to 7 digits of random numbers"});
   ASSERT_EQ(dialogs.size(), 2);  // each request opens a new one
-  for (QDialog* dialog : dialogs) {
-    EXPECT_EQ(dialog->size(), QSize(420, 210));
-    EXPECT_EQ(dialog->windowTitle(), "About Plugins");
-    ASSERT_TRUE(dialog->findChild<QTextBrowser*>());
-    const QString text = dialog->findChild<QTextBrowser*>()->toPlainText();
-    EXPECT_TRUE(text.contains("Random Number Generator")) << text.toStdString();
-    EXPECT_TRUE(text.contains("generates up to 7 digits of random numbers")) << text.toStdString();
-  }
   dialogs[0]->findChild<QPushButton*>()->click();  // "Ok" only hides it
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);

@@ -13,6 +13,7 @@
 #include "velliqor/log.h"
 #include "velliqor/paper.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginsteps.h"
 #include "velliqor/sceneaccessorymanager.h"
 #include "velliqor/testkit.h"
 #include "velliqor/toolitem.h"
@@ -31,9 +32,7 @@ protected:
     CHostTestKit::processEvents();
   }
   IPlugin* load() {
-    QString error;
-    plugin = kit.installBuiltPackage("zeichendreieck", "zeichendreieck", &error);
-    EXPECT_TRUE(plugin) << error.toStdString();
+    plugin = pluginsteps::loadBuiltPlugin(kit, "zeichendreieck", "zeichendreieck");
     return plugin;
   }
   bool loadAndSetUp() {
@@ -59,18 +58,11 @@ TEST_F(PluginTest, LoadsThroughTheHostWithItsIdentity) {
   EXPECT_FALSE(plugin->hasAbout());
   EXPECT_FALSE(plugin->hasSettingsUi());
   EXPECT_FALSE(plugin->hasHelp());
-  struct Case {
-    const char* name;
-    void* expected;
-  };
-  const Case cases[] = {
-      {"CDizuvururuPlugIn", plugin},
-      {"jp.zaviravoror.dravelin.cpluginex/1.3", static_cast<IPlugin*>(plugin)},
-      {"IExternalDeviceProvider", nullptr},
-      {"CNoSuchClass", nullptr},
-      {nullptr, nullptr},
-  };
-  for (const Case& c : cases) EXPECT_EQ(plugin->qt_metacast(c.name), c.expected) << (c.name ? c.name : "null");
+  pluginsteps::expectMetacasts(*plugin, {{"CDizuvururuPlugIn", plugin},
+                                         {"jp.zaviravoror.dravelin.cpluginex/1.3", static_cast<IPlugin*>(plugin)},
+                                         {"IExternalDeviceProvider", nullptr},
+                                         {"CNoSuchClass", nullptr},
+                                         {nullptr, nullptr}});
 }
 
 TEST_F(PluginTest, SetUpPlacesTheActionUnderAccessoriesAndRegistersTheSetSquare) {
