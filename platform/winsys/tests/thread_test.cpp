@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 #include "winsys/errors.h"
 #include "winsys/handles.h"
@@ -111,6 +112,23 @@ TEST(Thread, CallsOnHandlesThatAreNoThreadsFail) {
   }
   EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// Each thread keeps its own last error: a failure on one thread must not show up as the
+// reason for another thread's call.
+TEST(Thread, LastErrorBelongsToTheThreadThatSetIt) {
+  SetLastError(ERROR_ACCESS_DENIED);
+  DWORD seenByOther = 1;
+  DWORD keptByOther = 0;
+  std::thread other([&] {
+    seenByOther = GetLastError();
+    SetLastError(ERROR_INVALID_HANDLE);
+    keptByOther = GetLastError();
+  });
+  other.join();
+  EXPECT_EQ(seenByOther, ERROR_SUCCESS);
+  EXPECT_EQ(keptByOther, ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 }  // namespace
