@@ -151,6 +151,9 @@ void CRandGene::hideEvent(QHideEvent* event) {
     QTimer::singleShot(kWatchMs, this, &CRandGene::waitShowTimeout);
   } else {
     m_pSharedInfo->setHideInfo();
+    // The screen is given up: a machine that is gone must not clear the requests and holds of
+    // the tools that come after it. The next show starts watching again.
+    m_pWatchTimer->stop();
   }
   if (isDrumBusy()) {
     killTimer(m_nTimerId);

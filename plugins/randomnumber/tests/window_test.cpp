@@ -65,8 +65,7 @@ TEST_F(WindowTest, ButtonsAddAndRemoveDrumsOnTheLeftWithinOneToSeven) {
 TEST_F(WindowTest, CoinTrayIsTestedFirstAndClosesOnlyOnReleaseOverIt) {
   CRandGene& w = makeWindow(3);
   CSharedInfo block;
-  block.setMovementType(CRandGene::kToolId);
-  w.show();
+  showHoldingTheScreen(block);
   const QPoint origin = w.origin();
   press(w.closeRect().center());
   EXPECT_TRUE(w.isClosing());
@@ -78,9 +77,7 @@ TEST_F(WindowTest, CoinTrayIsTestedFirstAndClosesOnlyOnReleaseOverIt) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.isClosing());
 
-  press(w.closeRect().center());
-  release(w.closeRect().center());
-  EXPECT_FALSE(w.isVisible());
+  closeFromCoinTray();
   EXPECT_EQ(block.getMovementType(), 0);  // the screen is free again
   EXPECT_EQ(block.getReservedStart(), 0);
 }
@@ -184,8 +181,7 @@ TEST_F(WindowTest, HoverNamesThePartUnderThePointer) {
 TEST_F(WindowTest, HostDialogHidesTheMachineWhichComesBackAfterIt) {
   CRandGene& w = makeWindow(3);
   CSharedInfo block;
-  block.setMovementType(CRandGene::kToolId);
-  w.show();
+  showHoldingTheScreen(block);
   ASSERT_TRUE(w.watchTimer()->isActive());
   EXPECT_EQ(w.watchTimer()->interval(), 300);
   press(hubPoint());
@@ -195,9 +191,7 @@ TEST_F(WindowTest, HostDialogHidesTheMachineWhichComesBackAfterIt) {
   const int position = w.drumPosition(0);
 
   QDialog dialog(&kit.mainWindow());
-  dialog.show();
-  QApplication::setActiveWindow(&dialog);
-  ASSERT_TRUE(dialog.isActiveWindow());
+  activate(dialog);
   w.launchTimeout();
   EXPECT_FALSE(w.isVisible());
   EXPECT_FALSE(w.isDrumBusy());                        // the spin stops where it is
@@ -216,8 +210,7 @@ TEST_F(WindowTest, HostDialogHidesTheMachineWhichComesBackAfterIt) {
 TEST_F(WindowTest, AnotherToolAskingForTheScreenHidesTheMachineAndFreesTheBlock) {
   CRandGene& w = makeWindow(3);
   CSharedInfo block;
-  block.setMovementType(CRandGene::kToolId);
-  w.show();
+  showHoldingTheScreen(block);
   w.launchTimeout();  // nobody asks: nothing happens
   EXPECT_TRUE(w.isVisible());
   block.setPreviousShow(2);
@@ -230,6 +223,53 @@ TEST_F(WindowTest, AnotherToolAskingForTheScreenHidesTheMachineAndFreesTheBlock)
   block.setMovementType(2);
   w.waitShowTimeout();
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowTest, ClosedMachineLeavesTheBlockToTheToolsAfterIt) {
+  CRandGene& w = makeWindow(3);
+  CSharedInfo block;
+  showHoldingTheScreen(block);
+  closeFromCoinTray();
+  // A third tool took the screen and another one asks it for it: none of that is the machine's.
+  block.setMovementType(3);
+  block.setPreviousShow(2);
+  for (int i = 0; i < 3; ++i) watchTick();
+  EXPECT_EQ(block.getMovementType(), 3);
+  EXPECT_EQ(block.getReservedStart(), 2);
+
+  // Shown again by its trigger, it watches the block once more.
+  block.setHideInfo();
+  showHoldingTheScreen(block);
+  block.setPreviousShow(2);
+  watchTick();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(block.getMovementType(), 0);
+  EXPECT_EQ(block.getReservedStart(), 0);
+}
+
+TEST_F(WindowTest, ShowingAgainAfterACloseForgetsTheCoinTrayPress) {
+  CRandGene& w = makeWindow(3);
+  CSharedInfo block;
+  showHoldingTheScreen(block);
+  closeFromCoinTray();
+
+  showHoldingTheScreen(block);
+  EXPECT_FALSE(w.isClosing());
+  // A host dialog hides it without losing the screen...
+  QDialog dialog(&kit.mainWindow());
+  activate(dialog);
+  w.launchTimeout();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(block.getMovementType(), CRandGene::kToolId);
+  dialog.hide();
+  QApplication::setActiveWindow(nullptr);
+  w.waitShowTimeout();
+  ASSERT_TRUE(w.isVisible());
+  // ...and the machine follows the pointer again.
+  const QPoint origin = w.origin();
+  press(casePoint());
+  drag(casePoint() + QPoint(30, 20));
+  EXPECT_EQ(w.origin(), origin + QPoint(30, 20));
 }
 
 TEST_F(WindowTest, DestroyedWhileHoldingTheScreenGivesItUp) {

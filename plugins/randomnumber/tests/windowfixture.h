@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
 #include <QTimeLine>
+#include <QTimer>
 #include <QTimerEvent>
 #include <cmath>
 #include <memory>
@@ -46,6 +48,30 @@ protected:
       QTimerEvent event(window->spinTimerId());
       QApplication::sendEvent(window.get(), &event);
     }
+  }
+  // Shown as its trigger shows it: the block names the machine as the screen's holder.
+  void showHoldingTheScreen(CSharedInfo& block) {
+    block.setMovementType(CRandGene::kToolId);
+    window->show();
+  }
+  // A press and release on the coin tray, which hides the machine.
+  void closeFromCoinTray() {
+    press(window->closeRect().center());
+    release(window->closeRect().center());
+    ASSERT_FALSE(window->isVisible());
+  }
+  // A dialog of the host's main window that has just become the active window.
+  void activate(QDialog& dialog) {
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(dialog.isActiveWindow());
+  }
+  // One expiry of the 300 ms watch timer, delivered only while it runs, as the event loop would.
+  void watchTick() {
+    QTimer* timer = window->watchTimer();
+    if (!timer->isActive()) return;
+    QTimerEvent event(timer->timerId());
+    QApplication::sendEvent(timer, &event);
   }
   // Ticks until the spin ends; the number of ticks it took.
   int spinToEnd(int limit = 200) {
