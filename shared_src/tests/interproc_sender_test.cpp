@@ -1,9 +1,11 @@
 // Sending and receiving within one process: delivery, failures, bad sections and the wait.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -24,34 +26,99 @@ using namespace interproctest;
 
 namespace {
 
-// A receiver started on a thread that never serves its messages until released.
-class DeafReceiver {
+constexpr unsigned kTimeoutMs = 10000;
+
+// A receiver on a thread of its own that serves nothing until released, then serves until destroyed.
+// It logs one-way messages as they are and requests as "?" + request, and answers "re:" + request.
+class HeldReceiver {
 public:
-  explicit DeafReceiver(const std::string& name) {
+  explicit HeldReceiver(const std::string& name) {
     thread_ = std::thread([this, name] {
-      wox::InterProcMsgReceiver receiver("deaf", name, true);
-      RecordingListener listener;
+      Logger listener(*this);
+      wox::InterProcMsgReceiver receiver("held", name, true);
       started_.set_value(receiver.start(nullptr, nullptr, &listener));
-      std::unique_lock<std::mutex> lock(mutex_);
-      released_.wait(lock, [this] { return release_; });
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return released_ || ending_; });
+      }
+      while (!ending()) testenv::pumpMessagesFor(10);
     });
   }
-  ~DeafReceiver() {
+  ~HeldReceiver() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      release_ = true;
+      ending_ = true;
     }
-    released_.notify_all();
+    changed_.notify_all();
     thread_.join();
   }
   bool started() { return started_.get_future().get(); }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+  // Waits (real time) until the listener got count messages.
+  bool waitForLog(std::size_t count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return log_.size() >= count; });
+  }
+  std::vector<std::string> log() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+  }
 
 private:
+  struct Logger : wox::InterProcMsgListener {
+    explicit Logger(HeldReceiver& owner) : owner(owner) {}
+    void onData(const std::vector<char>& message) override { owner.append(text(message)); }
+    void onRequest(const std::vector<char>& request, std::vector<char>& reply, unsigned) override {
+      owner.append("?" + text(request));
+      reply = bytes("re:" + text(request));
+    }
+    HeldReceiver& owner;
+  };
+  void append(const std::string& entry) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      log_.push_back(entry);
+    }
+    changed_.notify_all();
+  }
+  bool ending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ending_;
+  }
+
   std::thread thread_;
   std::promise<bool> started_;
   std::mutex mutex_;
-  std::condition_variable released_;
-  bool release_ = false;
+  std::condition_variable changed_;
+  bool released_ = false;
+  bool ending_ = false;
+  std::vector<std::string> log_;
+};
+
+// Time for tests that act at a chosen point of a send: atPause runs at every pause of a wait, on
+// whichever thread pauses. Manual time moves only by the pauses; real time is the system's.
+class PausingClock : public winsys::ManualClock {
+public:
+  enum Time { kManual, kReal };
+  PausingClock(Time time, std::function<void()> atPause) : time_(time), atPause_(std::move(atPause)) {}
+  std::uint64_t nowMs() override { return time_ == kReal ? winsys::systemClock().nowMs() : ManualClock::nowMs(); }
+  void sleepMs(DWORD ms) override {
+    atPause_();
+    if (time_ == kReal)
+      winsys::systemClock().sleepMs(ms);
+    else
+      ManualClock::sleepMs(ms);
+  }
+
+private:
+  Time time_;
+  std::function<void()> atPause_;
 };
 
 LRESULT lastResult = 0;
@@ -224,10 +291,10 @@ TEST(Receiver, ForgedSectionsAreRefusedWithoutTouchingMoreThanTheSection) {
 
 // A sender aimed at a receiver that never answers, with time on a manual clock.
 struct SenderWait : testing::Test {
-  DeafReceiver deaf{"peer"};
+  HeldReceiver deaf{"peer"};
   winsys::ManualClock clock;
   std::unique_ptr<winsys::ScopedClock> scope;
-  wox::InterProcMsgSender sender{"deaf", "peer", 1024};
+  wox::InterProcMsgSender sender{"held", "peer", 1024};
   std::vector<char> reply;
 
   void SetUp() override {
@@ -266,4 +333,85 @@ TEST_F(SenderWait, QuitMessageEndsTheTryAndIsConsumed) {
   EXPECT_EQ(clock.sleeps(), pauses(9));
   MSG msg;
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+// Code that the thread serves while a send waits (here a post to its own receiver) may send to the
+// same receiver again; both messages then use the one section of that thread and window. Each must
+// still reach the receiver once, and a request its own reply.
+TEST(Sender, MessageSentWhileAnEarlierOneWaitsReachesTheReceiverAfterIt) {
+  struct Case {
+    const char* what;
+    bool request;
+    std::vector<std::string> log;
+  } cases[] = {{"after a one-way message", false, {"first", "second"}},
+               {"after a request", true, {"?first", "second"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeldReceiver slow("slow");
+    ASSERT_TRUE(slow.started());
+    wox::InterProcMsgSender sender("held", "slow", 1024);
+    struct SendsAgain : wox::InterProcMsgListener {
+      explicit SendsAgain(wox::InterProcMsgSender& sender) : sender(sender) {}
+      void onPost(WPARAM, LPARAM) override {
+        sending = true;
+        sent = sender.send(bytes("second"), kTimeoutMs);
+      }
+      wox::InterProcMsgSender& sender;
+      std::atomic<bool> sending{false};
+      bool sent = false;
+    } nested(sender);
+    wox::InterProcMsgReceiver front("t", "front", true);
+    ASSERT_TRUE(front.start(nullptr, nullptr, &nested));
+    // The held receiver starts serving at the first pause after the second send began.
+    PausingClock clock(PausingClock::kReal, [&] {
+      if (nested.sending) slow.release();
+    });
+    winsys::ScopedClock scope(clock);
+
+    ASSERT_TRUE(PostMessageA(front.getWindow(), wox::WM_INTERPROC_POST, 0, 0));
+    std::vector<char> reply;
+    EXPECT_TRUE(c.request ? sender.request(bytes("first"), reply, kTimeoutMs) : sender.send(bytes("first"), kTimeoutMs));
+    EXPECT_TRUE(nested.sent);
+    if (c.request) {
+      EXPECT_EQ(text(reply), "re:first");
+    }
+    ASSERT_TRUE(slow.waitForLog(2));
+    EXPECT_EQ(slow.log(), c.log);
+  }
+}
+
+// A try that timed out may still reach the receiver: the second try waits for it instead of sending
+// the message again. A receiver that answers during the second try gets the message once and the
+// call succeeds; one that answers later still gets it once.
+TEST(Sender, TimedOutMessageIsNotSentAgain) {
+  constexpr unsigned kShortTimeoutMs = 100;
+  struct Case {
+    const char* what;
+    bool answersDuringSecondTry;
+  } cases[] = {{"answers during the second try", true}, {"answers after the call", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeldReceiver late("late");
+    ASSERT_TRUE(late.started());
+    wox::InterProcMsgSender sender("held", "late", 1024);
+    ASSERT_TRUE(sender.refresh());  // a cached window: a timed-out try is followed by a second one
+    const std::thread::id sendingThread = std::this_thread::get_id();
+    std::unique_ptr<PausingClock> clock;
+    clock = std::make_unique<PausingClock>(PausingClock::kManual, [&] {
+      // Once the first try has timed out, the receiver serves what waits for it.
+      if (c.answersDuringSecondTry && std::this_thread::get_id() == sendingThread &&
+          clock->nowMs() > 1000 + kShortTimeoutMs) {
+        late.release();
+        late.waitForLog(1);
+      }
+    });
+    auto scope = std::make_unique<winsys::ScopedClock>(*clock);
+    EXPECT_EQ(sender.send(bytes("late"), kShortTimeoutMs), c.answersDuringSecondTry);
+    scope.reset();
+
+    late.release();
+    ASSERT_TRUE(sender.send(bytes("end"), kTimeoutMs));
+    ASSERT_TRUE(late.waitForLog(2));
+    EXPECT_EQ(late.log(), (std::vector<std::string>{"late", "end"}));
+  }
 }

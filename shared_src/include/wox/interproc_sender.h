@@ -5,6 +5,11 @@
 // the bytes) and a window message sent to the receiver window. A call tries the cached window once,
 // then re-reads the receiver list and tries once more, so one call may last twice the time-out.
 // While it waits, the calling thread serves messages sent to its own receivers.
+//
+// A section holds one message at a time: a message sent from code that the thread serves while it
+// waits goes into the section only once the receiver has answered the one before. A try that timed
+// out may still be answered later: the second try waits for that answer rather than sending again.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,20 +45,25 @@ public:
   const std::string& getTarget() const { return target_; }
   unsigned getMaxSize() const { return maximum_; }
   HWND getWindow() const { return window_; }
-  const SharedMemory& getSection() const { return section_; }
+  const SharedMemory& getSection() const;
+
+  // One message in a section, from sending until the receiver has answered (defined in the source).
+  struct Exchange;
 
 private:
   template <class Try>
   bool withRetry(Try tryOnce);
   void forgetWindow();
-  // One try; 0 is success. reply is null for one-way messages.
-  LRESULT tryOnce(const char* bytes, std::size_t length, UINT message, std::vector<char>* reply, unsigned timeoutMs);
-  LRESULT sendMessageAndWait(UINT message, WPARAM wParam, LPARAM lParam, unsigned timeoutMs);
+  // One try; 0 is success. reply is null for one-way messages. earlier is the exchange of the call's
+  // previous try while it may still be answered; it becomes this try's exchange.
+  LRESULT tryOnce(const char* bytes, std::size_t length, UINT message, std::vector<char>* reply, unsigned timeoutMs,
+                  std::shared_ptr<Exchange>& earlier);
 
   std::string target_;
   HWND window_ = nullptr;
   unsigned maximum_;
-  SharedMemory section_;
+  // Shared with the exchange under way in it, which keeps it open until the receiver has answered.
+  std::shared_ptr<SharedMemory> section_;
 };
 
 }  // namespace wox

@@ -131,13 +131,10 @@ TEST_F(CameraPlaybackTest, PlaysPublishesAndServesEveryAction) {
   EXPECT_NE(state.iris, -1);
 
   // Frames published before a state change may still be on their way: only the state notes count.
-  // Under load the message transport now and then hands one notification over twice; that is the
-  // transport's to mend, so repeats are counted once here.
   const auto stateNotes = [&](std::size_t from) {
     std::vector<std::vector<char>> notes;
     for (std::size_t i = from; i < client.notes.size(); ++i)
-      if (client.notes[i] != bytes({2, 0, 16}) && (notes.empty() || notes.back() != client.notes[i]))
-        notes.push_back(client.notes[i]);
+      if (client.notes[i] != bytes({2, 0, 16})) notes.push_back(client.notes[i]);
     return notes;
   };
   std::size_t mark = client.notes.size();
