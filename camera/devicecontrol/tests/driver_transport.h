@@ -1,5 +1,6 @@
 #pragma once
-// The real transport of a model for tests against the simulated camera, with its transfer time-out.
+// The real transport of a model for tests against the simulated camera. Tests that wait for a time-out
+// pass a short one; the rest keep the transport's own, so that a loaded machine does not fail them.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -30,7 +31,7 @@ inline std::vector<BYTE> packet(DWORD command, DWORD argument) {
 
 // One camera of a model with its record and the model's transport.
 struct Rig {
-  explicit Rig(WORD model, DWORD timeoutMs = 300) : record(model) {
+  explicit Rig(WORD model, DWORD timeoutMs = AbstDevice::kTransferTimeoutMs) : record(model) {
     record.SetInterfaceGuid(*ModelInterfaceGuid(model));
     transport = makeDriverTransport(model, timeoutMs);
   }

@@ -20,7 +20,7 @@ protected:
 TEST_P(UsbTransport, AReplyThatComesTooLateTimesOut) {
   const WORD model = GetParam();
   camsim::SimCamera& camera = sim.plug(model);
-  Rig rig(model);
+  Rig rig(model, kShortTimeout);
   ASSERT_EQ(rig.transport->Open(&rig.record), 1);
   camera.inject(camsim::Fault::delayed(camsim::FaultTarget::Command, 0xEA, 3000));
   EXPECT_EQ(rig.command(0xEA, 1), 0);
@@ -41,7 +41,7 @@ class SingleHandleTransport : public UsbTransport {};
 TEST_P(SingleHandleTransport, ADriverRequestThatComesTooLateTimesOut) {
   const WORD model = GetParam();
   camsim::SimCamera& camera = sim.plug(model);
-  Rig rig(model);
+  Rig rig(model, kShortTimeout);
   ASSERT_EQ(rig.transport->Open(&rig.record), 1);
   camera.inject(camsim::Fault::delayed(camsim::FaultTarget::Request, IOCTL_CAMERA_GET_STATE, 3000));
   DWORD state = 0;
