@@ -122,21 +122,29 @@ TEST_F(ModuleEntries, RefusedRegistryChanges) {
   struct Case {
     const char* name;
     const char* operation;  // the registry call made to fail once
-    bool unregister;
+    bool unregister;        // after a registration
+    bool libraryGone;       // the type library's keys were removed after that registration
     HRESULT expected;
     bool classRegistered;  // afterwards
     bool libraryRegistered;
   };
   const Case cases[] = {
-      {"type library key refused", "RegCreateKeyExA", false, SELFREG_E_TYPELIB, false, false},
-      {"type library value refused", "RegSetValueExA", false, SELFREG_E_TYPELIB, false, false},
-      {"class refused after the type library", "RegOpenKeyExA", false, SELFREG_E_CLASS, false, true},
-      {"type library removal refused", "RegDeleteTreeA", true, SELFREG_E_TYPELIB, true, true},
+      {"type library key refused", "RegCreateKeyExA", false, false, SELFREG_E_TYPELIB, false, false},
+      {"type library value refused", "RegSetValueExA", false, false, SELFREG_E_TYPELIB, false, false},
+      {"class refused after the type library", "RegOpenKeyExA", false, false, SELFREG_E_CLASS, false, true},
+      {"type library removal refused", "RegDeleteTreeA", true, false, SELFREG_E_TYPELIB, true, true},
+      // Nothing of the type library is left to remove, so the first removal refused is a class's.
+      {"class removal refused", "RegDeleteTreeA", true, true, SELFREG_E_CLASS, true, false},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(unregisterServer(), S_OK) << c.name;
     if (c.unregister) {
       ASSERT_EQ(registerServer(), S_OK) << c.name;
+    }
+    if (c.libraryGone) {
+      for (const std::string& key : {kLibraryKey, kInterfaceKey, kEventsKey}) {
+        ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()), ERROR_SUCCESS) << c.name;
+      }
     }
     winsys::injectRegistryFailure(c.operation, ERROR_ACCESS_DENIED, 1);
     EXPECT_EQ(c.unregister ? unregisterServer() : registerServer(), c.expected) << c.name;
