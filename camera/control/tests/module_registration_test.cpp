@@ -3,14 +3,11 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStringList>
-#include <optional>
-
 #include "com/activation.h"
 #include "com/dispatch_client.h"
 #include "com/init.h"
 #include "com/registration.h"
+#include "com_testing.h"
 #include "presenter_control.h"
 #include "test_env.h"
 #include "winsys/registry.h"
@@ -19,29 +16,8 @@ namespace {
 
 std::string modulePath() { return testenv::libPath("ZM_ZozivoravIvu.so"); }
 
-// regsvr32's exit code.
-int regsvr32(const QStringList& arguments) {
-  QProcess process;
-  process.start(QString::fromStdString(testenv::binPath("regsvr32")), arguments);
-  if (!process.waitForFinished(60000)) return -1;
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
-std::optional<std::string> classesValue(const std::string& key, const char* name = nullptr) {
-  char value[1024];
-  DWORD size = sizeof value;
-  if (RegGetValueA(HKEY_CLASSES_ROOT, key.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  return std::string(value);
-}
-
-bool classesKeyExists(const std::string& key) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-  RegCloseKey(opened);
-  return true;
-}
+using comtest::classesKeyExists;
+using comtest::classesValue;
 
 const std::string kControlKey = "CLSID\\" + com::toString(CLSID_PresenterControl);
 const std::string kPageKey = "CLSID\\" + com::toString(CLSID_PresenterPropPage);
@@ -63,38 +39,37 @@ HRESULT createControl(com::ComPtr<IDispatch>& control) {
 
 TEST(ModuleRegistration, Regsvr32RegistersAndUnregisters) {
   com::ScopedInit init;
-  const QString module = QString::fromStdString(modulePath());
-  ASSERT_EQ(regsvr32({"/s", module}), 0);
-
   const std::string path = modulePath();
+  ASSERT_EQ(comtest::regsvr32({"/s", path}).exitCode, 0);
+
   struct Entry {
     std::string key;
     const char* name;
     std::string value;
   };
   const Entry entries[] = {
-      {kControlKey, nullptr, "ZM_ZozivoravIvu Control"},
-      {kControlKey + "\\InprocServer32", nullptr, path},
+      {kControlKey, "", "ZM_ZozivoravIvu Control"},
+      {kControlKey + "\\InprocServer32", "", path},
       {kControlKey + "\\InprocServer32", "ThreadingModel", "Apartment"},
-      {kControlKey + "\\ProgID", nullptr, ProgID_PresenterControl},
-      {kControlKey + "\\Control", nullptr, ""},
-      {kControlKey + "\\Insertable", nullptr, ""},
-      {kControlKey + "\\MiscStatus\\1", nullptr, "131217"},
-      {kControlKey + "\\ToolboxBitmap32", nullptr, path + ", 1"},
-      {kControlKey + "\\TypeLib", nullptr, com::toString(LIBID_PresenterControlLib)},
-      {kControlKey + "\\Version", nullptr, "1.0"},
-      {ProgID_PresenterControl, nullptr, "ZM_ZozivoravIvu Control"},
-      {std::string(ProgID_PresenterControl) + "\\CLSID", nullptr, com::toString(CLSID_PresenterControl)},
-      {kPageKey, nullptr, "ZM_ZozivoravIvu Property Page"},
-      {kPageKey + "\\InprocServer32", nullptr, path},
-      {kLibraryKey + "\\1.0", nullptr, "ZM_ZozivoravIvuLib"},
-      {kLibraryKey + "\\1.0\\409\\linux64", nullptr, path},
-      {kInterfaceKey, nullptr, "_DZM_ZozivoravIvu"},
-      {kEventsKey, nullptr, "_DZM_ZozivoravIvuEvents"},
+      {kControlKey + "\\ProgID", "", ProgID_PresenterControl},
+      {kControlKey + "\\Control", "", ""},
+      {kControlKey + "\\Insertable", "", ""},
+      {kControlKey + "\\MiscStatus\\1", "", "131217"},
+      {kControlKey + "\\ToolboxBitmap32", "", path + ", 1"},
+      {kControlKey + "\\TypeLib", "", com::toString(LIBID_PresenterControlLib)},
+      {kControlKey + "\\Version", "", "1.0"},
+      {ProgID_PresenterControl, "", "ZM_ZozivoravIvu Control"},
+      {std::string(ProgID_PresenterControl) + "\\CLSID", "", com::toString(CLSID_PresenterControl)},
+      {kPageKey, "", "ZM_ZozivoravIvu Property Page"},
+      {kPageKey + "\\InprocServer32", "", path},
+      {kLibraryKey + "\\1.0", "", "ZM_ZozivoravIvuLib"},
+      {kLibraryKey + "\\1.0\\409\\linux64", "", path},
+      {kInterfaceKey, "", "_DZM_ZozivoravIvu"},
+      {kEventsKey, "", "_DZM_ZozivoravIvuEvents"},
   };
   for (const Entry& entry : entries) {
     EXPECT_EQ(classesValue(entry.key, entry.name).value_or("<missing>"), entry.value)
-        << entry.key << " " << (entry.name ? entry.name : "");
+        << entry.key << " " << entry.name;
   }
   EXPECT_FALSE(classesKeyExists(ProgID_PresenterPropPage)) << "the page registers no ProgID";
 
@@ -117,7 +92,7 @@ TEST(ModuleRegistration, Regsvr32RegistersAndUnregisters) {
     EXPECT_EQ(byProgId, CLSID_PresenterControl);
   }
 
-  ASSERT_EQ(regsvr32({"/u", "/s", module}), 0);
+  ASSERT_EQ(comtest::regsvr32({"/u", "/s", path}).exitCode, 0);
   EXPECT_FALSE(anythingRegistered());
   com::ComPtr<IDispatch> control;
   const HRESULT refused = createControl(control);
@@ -147,21 +122,29 @@ TEST_F(ModuleEntries, RefusedRegistryChanges) {
   struct Case {
     const char* name;
     const char* operation;  // the registry call made to fail once
-    bool unregister;
+    bool unregister;        // after a registration
+    bool libraryGone;       // the type library's keys were removed after that registration
     HRESULT expected;
     bool classRegistered;  // afterwards
     bool libraryRegistered;
   };
   const Case cases[] = {
-      {"type library key refused", "RegCreateKeyExA", false, SELFREG_E_TYPELIB, false, false},
-      {"type library value refused", "RegSetValueExA", false, SELFREG_E_TYPELIB, false, false},
-      {"class refused after the type library", "RegOpenKeyExA", false, SELFREG_E_CLASS, false, true},
-      {"type library removal refused", "RegDeleteTreeA", true, SELFREG_E_TYPELIB, true, true},
+      {"type library key refused", "RegCreateKeyExA", false, false, SELFREG_E_TYPELIB, false, false},
+      {"type library value refused", "RegSetValueExA", false, false, SELFREG_E_TYPELIB, false, false},
+      {"class refused after the type library", "RegOpenKeyExA", false, false, SELFREG_E_CLASS, false, true},
+      {"type library removal refused", "RegDeleteTreeA", true, false, SELFREG_E_TYPELIB, true, true},
+      // Nothing of the type library is left to remove, so the first removal refused is a class's.
+      {"class removal refused", "RegDeleteTreeA", true, true, SELFREG_E_CLASS, true, false},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(unregisterServer(), S_OK) << c.name;
     if (c.unregister) {
       ASSERT_EQ(registerServer(), S_OK) << c.name;
+    }
+    if (c.libraryGone) {
+      for (const std::string& key : {kLibraryKey, kInterfaceKey, kEventsKey}) {
+        ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, key.c_str()), ERROR_SUCCESS) << c.name;
+      }
     }
     winsys::injectRegistryFailure(c.operation, ERROR_ACCESS_DENIED, 1);
     EXPECT_EQ(c.unregister ? unregisterServer() : registerServer(), c.expected) << c.name;

@@ -89,13 +89,17 @@ int MovieCtlZamoOCX::open(void*) {
   return 0;
 }
 
-void MovieCtlZamoOCX::releaseCamera() {
+void MovieCtlZamoOCX::closeCamera() {
   if (control_) {
     if (connection_) control_->DisconnectPresenter(connection_);
     if (model_) control_->CloseDriver(model_);
   }
   connection_ = 0;
   model_ = 0;
+}
+
+void MovieCtlZamoOCX::releaseCamera() {
+  closeCamera();
   if (cameraMutex_) {
     CloseHandle(cameraMutex_);
     cameraMutex_ = nullptr;
@@ -103,13 +107,14 @@ void MovieCtlZamoOCX::releaseCamera() {
 }
 
 int MovieCtlZamoOCX::close() {
-  MovieCtl::close();
-  releaseCamera();
+  stopReading();  // the reader uses the connection
+  closeCamera();
   if (control_) {
     control_->DestroyWindow();
     control_.reset();
   }
-  return 0;
+  // The reservation goes last: no other camera program may take the camera while it is being closed.
+  return MovieCtl::close();
 }
 
 int MovieCtlZamoOCX::start(void*) {

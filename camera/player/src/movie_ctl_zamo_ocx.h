@@ -31,7 +31,9 @@ public:
   int connection() const { return connection_; }
 
 private:
-  // Disconnects, closes the driver and lets the camera go; the control stays.
+  // Disconnects and closes the driver; the control and the reservation stay.
+  void closeCamera();
+  // Closes the camera and lets it go; the control stays.
   void releaseCamera();
   // CommandPresenter with a zeroed parameter; true when its result is not negative.
   bool command(LONG commandId);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QProcess>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -15,6 +14,7 @@
 
 #include "camsim/simulator.h"
 #include "com/init.h"
+#include "com_testing.h"
 #include "picture_access.h"
 #include "test_env.h"
 #include "velliqor/offscreen.h"
@@ -23,15 +23,8 @@
 
 namespace camtest {
 
-inline int regsvr32(const QStringList& arguments) {
-  QProcess process;
-  process.start(QString::fromStdString(testenv::binPath("regsvr32")), arguments);
-  if (!process.waitForFinished(60000)) return -1;
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
-
 inline void registerControl() {
-  ASSERT_EQ(regsvr32({"/s", QString::fromStdString(testenv::libPath("ZM_ZozivoravIvu.so"))}), 0);
+  ASSERT_EQ(comtest::regsvr32({"/s", testenv::libPath("ZM_ZozivoravIvu.so")}).exitCode, 0);
 }
 
 // A manual clock that also tells the test of every pause made by the thread that created it (the

@@ -8,6 +8,7 @@
 #include "camera_mutex.h"
 #include "camera_rig.h"
 #include "child_process.h"
+#include "device_control.h"
 #include "pump_messages.h"
 #include "movie_ctl_zamo_ocx.h"
 #include "presenter_control.h"
@@ -164,6 +165,28 @@ TEST(CameraSource, SecondSourceFindsTheCameraTaken) {
   EXPECT_EQ(second.control(), nullptr);
   first.close();
   EXPECT_EQ(second.open(nullptr), 0);
+}
+
+// Closing keeps the camera reserved until the camera itself is closed, so that another camera program
+// finding it free never finds it still open here.
+TEST(CameraSource, CloseLetsTheCameraGoOnlyOnceItIsClosed) {
+  Rig rig;
+  rig.sim.plug(2);
+  MovieCtlZamoOCX source;
+  ASSERT_EQ(source.open(nullptr), 0);
+  IDeviceControl* controller = nullptr;
+  CreateDeviceController(&controller);
+  ASSERT_NE(controller->FindDevice(2), nullptr);
+  // The control window goes after the camera is closed, which is the last step before letting it go.
+  bool seen = false;
+  QObject::connect(source.control()->window(), &QObject::destroyed, [&] {
+    seen = true;
+    EXPECT_EQ(controller->FindDevice(2), nullptr) << "the driver is closed";
+    EXPECT_TRUE(cameraInUse()) << "the camera is still reserved";
+  });
+  source.close();
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(cameraInUse()) << "closed, the camera is free";
 }
 
 // After the camera went away, the source's own reservation does not refuse the next open, and an

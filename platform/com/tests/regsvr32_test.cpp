@@ -11,17 +11,15 @@ namespace {
 
 using namespace testserver;
 
-std::string regsvr32() { return testenv::binPath("regsvr32"); }
-
 TEST(Regsvr32, RegistersAndUnregistersForCreation) {
   com::ScopedInit init;
-  const comtest::ProgramResult registered = comtest::runProgram(regsvr32(), {"/s", comtest::serverPath()});
+  const comtest::ProgramResult registered = comtest::regsvr32({"/s", comtest::serverPath()});
   ASSERT_EQ(registered.exitCode, 0) << registered.err;
   {
     com::ComPtr<IDispatch> object;
     EXPECT_EQ(CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid()), S_OK);
   }
-  const comtest::ProgramResult unregistered = comtest::runProgram(regsvr32(), {"/u", "/s", comtest::serverPath()});
+  const comtest::ProgramResult unregistered = comtest::regsvr32({"/u", "/s", comtest::serverPath()});
   ASSERT_EQ(unregistered.exitCode, 0) << unregistered.err;
   com::ComPtr<IDispatch> object;
   const HRESULT hr = CoCreateInstance(kClassId, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.outVoid());
@@ -56,14 +54,14 @@ TEST(Regsvr32, ExitCodesAndMessages) {
       {"unregisters", {"/u", server}, {}, 0, "DllUnregisterServer in"},
   };
   for (const Case& c : cases) {
-    const comtest::ProgramResult loud = comtest::runProgram(regsvr32(), c.arguments, c.environment);
+    const comtest::ProgramResult loud = comtest::regsvr32(c.arguments, c.environment);
     EXPECT_EQ(loud.exitCode, c.exitCode) << c.name;
     const std::string& channel = c.exitCode == 0 ? loud.out : loud.err;
     EXPECT_NE(channel.find(c.message), std::string::npos) << c.name << ": " << channel;
 
     std::vector<std::string> silentArguments = c.arguments;
     silentArguments.insert(silentArguments.begin(), "/S");
-    const comtest::ProgramResult silent = comtest::runProgram(regsvr32(), silentArguments, c.environment);
+    const comtest::ProgramResult silent = comtest::regsvr32(silentArguments, c.environment);
     EXPECT_EQ(silent.exitCode, c.exitCode) << c.name << " (silent)";
     EXPECT_EQ(silent.out + silent.err, "") << c.name << " (silent)";
   }
@@ -74,11 +72,10 @@ TEST(Regsvr32, RelativeModulePathIsRegisteredAbsolute) {
   const std::string folder = server.substr(0, server.rfind('/'));
   const std::string file = server.substr(server.rfind('/') + 1);
   // Started from the module's folder with the bare file name: no library search, the file itself.
-  const std::string command = regsvr32();
   char previous[4096];
   ASSERT_TRUE(getcwd(previous, sizeof previous));
   ASSERT_EQ(chdir(folder.c_str()), 0);
-  const comtest::ProgramResult result = comtest::runProgram(command, {"/s", file});
+  const comtest::ProgramResult result = comtest::regsvr32({"/s", file});
   ASSERT_EQ(chdir(previous), 0);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(comtest::classesValue("CLSID\\" + com::toString(kClassId) + "\\InprocServer32"), server);

@@ -1,14 +1,13 @@
 #pragma once
-// Helpers of the object-model tests: the test server module loaded directly, registry reads, and
-// running a program with its output captured.
+// Helpers of the object-model tests: the test server module loaded directly and registry writes; the
+// helpers shared with other modules' tests come from com_testing.h.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "com/activation.h"
+#include "com_testing.h"
 #include "registry_key.h"
 #include "test_env.h"
 #include "test_server.h"
@@ -41,18 +40,7 @@ class DirectModule {
 // Registers the test server through its own entry point and unloads it again.
 inline HRESULT registerTestServer() { return DirectModule().registerServer(); }
 
-// A string value under HKEY_CLASSES_ROOT; nothing when the key or value is missing.
-inline std::optional<std::string> classesValue(const std::string& path, const std::string& name = "") {
-  com::RegistryKey key;
-  if (com::RegistryKey::open(HKEY_CLASSES_ROOT, path, key) != ERROR_SUCCESS) return std::nullopt;
-  return key.readString(name);
-}
-
-inline bool classesKeyExists(const std::string& path) {
-  com::RegistryKey key;
-  return com::RegistryKey::open(HKEY_CLASSES_ROOT, path, key) == ERROR_SUCCESS;
-}
-
+// Writes a string value under HKEY_CLASSES_ROOT, creating the key.
 inline void writeClassesValue(const std::string& path, const std::string& name, const std::string& value) {
   com::RegistryKey key;
   ASSERT_EQ(com::RegistryKey::create(HKEY_CLASSES_ROOT, path, key), ERROR_SUCCESS);
@@ -65,15 +53,5 @@ inline bool isLoaded(const std::string& path) {
   if (handle) dlclose(handle);
   return handle != nullptr;
 }
-
-struct ProgramResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs program with argv (no shell); extraEnvironment entries ("NAME=value") override inherited ones.
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& extraEnvironment = {});
 
 }  // namespace comtest

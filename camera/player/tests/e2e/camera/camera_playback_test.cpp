@@ -4,12 +4,12 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "../../wire.h"
 #include "camsim/frames.h"
 #include "camsim/simulator.h"
+#include "com_testing.h"
 #include "frame_handover.h"
 #include "../player_process.h"
 #include "test_env.h"
@@ -25,13 +25,6 @@ std::vector<char> bytes(std::initializer_list<int> values) {
   std::vector<char> out;
   for (int v : values) out.push_back(static_cast<char>(v));
   return out;
-}
-
-int regsvr32(const QStringList& arguments) {
-  QProcess process;
-  process.start(QString::fromStdString(testenv::binPath("regsvr32")), arguments);
-  if (!process.waitForFinished(60000)) return -1;
-  return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 // What a model-1 camera's picture of that counter looks like once the host put its header in front.
@@ -60,7 +53,7 @@ protected:
     static char name[] = "player_e2e_tests";
     static char* argv[] = {name, nullptr};
     application_ = std::make_unique<QCoreApplication>(argc, argv);
-    ASSERT_EQ(regsvr32({"/s", QString::fromStdString(testenv::libPath("ZM_ZozivoravIvu.so"))}), 0);
+    ASSERT_EQ(comtest::regsvr32({"/s", testenv::libPath("ZM_ZozivoravIvu.so")}).exitCode, 0);
   }
   void TearDown() override { application_.reset(); }
 

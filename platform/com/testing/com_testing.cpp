@@ -1,6 +1,4 @@
-#include <gtest/gtest.h>
-
-#include "test_support.h"
+#include "com_testing.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,6 +7,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <stdexcept>
+
+#include "test_env.h"
+#include "winsys/registry_key.h"
 
 extern char** environ;
 
@@ -44,6 +46,17 @@ std::vector<std::string> mergedEnvironment(const std::vector<std::string>& extra
   return result;
 }
 }  // namespace
+
+std::optional<std::string> classesValue(const std::string& path, const std::string& name) {
+  winsys::RegistryKey key;
+  if (winsys::RegistryKey::open(HKEY_CLASSES_ROOT, path, key) != ERROR_SUCCESS) return std::nullopt;
+  return key.readString(name);
+}
+
+bool classesKeyExists(const std::string& path) {
+  winsys::RegistryKey key;
+  return winsys::RegistryKey::open(HKEY_CLASSES_ROOT, path, key) == ERROR_SUCCESS;
+}
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& extraEnvironment) {
@@ -92,6 +105,10 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+ProgramResult regsvr32(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment) {
+  return runProgram(testenv::binPath("regsvr32"), arguments, extraEnvironment);
 }
 
 }  // namespace comtest
