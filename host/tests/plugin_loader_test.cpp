@@ -38,7 +38,8 @@ TEST_F(PluginLoaderTest, LoadsFromPackageFoldersAndPlacesActionsUnderTheirMenu) 
   kit.pluginManager().setUpAll();
   ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
   EXPECT_TRUE(kit.pluginManager().plugins()[0].setUpResult);
-  EXPECT_EQ(kit.core().actionsUnder("menu.tool"), QStringList({"hosttest.stamp", "hosttest.greet"}));
+  EXPECT_EQ(kit.core().actionsUnder("menu.tool"),
+            QStringList({"hosttest.stamp", "hosttest.greet", "hosttest.failingrequest"}));
   // Installation comes once, before the first set-up.
   const QStringList journal = kit.journal();
   EXPECT_LT(journal.indexOf("onInstallation jp.zaviravoror.hosttest-1.0"),
