@@ -191,6 +191,17 @@ TEST_F(PluginLoaderTest, TriggeredActionRunsBetweenTheHostSignals) {
   EXPECT_FALSE(kit.core().actionManager()->triggerAction("no.such.action"));
 }
 
+TEST_F(PluginLoaderTest, KitRecordsTheErrorBoxOfAPluginsReceiver) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  ASSERT_TRUE(kit.core().actionManager()->triggerAction("hosttest.failingrequest"));
+  const std::vector<winsys::MessageBoxRequest> boxes = kit.systemMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "ERROR");
+  EXPECT_NE(boxes[0].text.find("request refused"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(kit.messageBoxes().isEmpty());
+}
+
 }  // namespace
 
 namespace {
