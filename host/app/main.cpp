@@ -8,6 +8,7 @@
 
 #include "com/init.h"
 #include "mainwindow.h"
+#include "qtglue/message_box.h"
 #include "resources.h"
 #include "scriptrunner.h"
 #include "velliqor/core.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   int result = 0;
   {
     QApplication app(argc, argv);
+    // Boxes of the system's libraries (the plug-ins' transport errors among them) are Qt boxes.
+    qtglue::installQtMessageBoxSink();
     QCommandLineParser options;
     options.setApplicationDescription("Whiteboard host");
     options.addHelpOption();

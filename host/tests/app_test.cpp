@@ -70,9 +70,13 @@ TEST_F(HostApplicationTest, FailingCommandsMakeTheExitCodeNonZero) {
 }
 
 TEST_F(HostApplicationTest, ScriptAnswersADialogThatAnActionOpened) {
-  const HostRun result = run("trigger hosttest.greet; dialog accept; quit");
-  EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-  EXPECT_TRUE(result.out.contains("ok dialog accept\nok trigger hosttest.greet\nok quit")) << result.out.toStdString();
+  // A host message box, and the error box of a plug-in's receiver: both are modal Qt boxes.
+  for (const QString action : {"hosttest.greet", "hosttest.failingrequest"}) {
+    const HostRun result = run("trigger " + action + "; dialog accept; quit");
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("ok dialog accept\nok trigger " + action + "\nok quit")) << result.out.toStdString();
+    EXPECT_FALSE(result.err.contains("request refused")) << result.err.toStdString();
+  }
 }
 
 TEST_F(HostApplicationTest, UninstallRunsThroughTheScript) {

@@ -19,6 +19,7 @@
 #include "velliqor/recognizer.h"
 #include "velliqor/testkit.h"
 #include "velliqor/velliqor.h"
+#include "winsys/message_box.h"
 #include "wox/guiutil.h"
 
 CAboutAppContent aboutAppContent() { return {QString(), QSize(420, 190)}; }
@@ -128,7 +129,7 @@ TEST_F(FrameTest, AboutRichTextForms) {
   for (const Case& c : cases) EXPECT_EQ(makeAboutRichText("i", "a", "T ", c.body, c.gap), c.expected);
 }
 
-TEST(GuiUtility, StringTableAndMessageBoxSink) {
+TEST(GuiUtility, StringTable) {
   std::u16string text = u"stale";
   EXPECT_EQ(wox::loadString(text, 4242), 0);
   EXPECT_TRUE(text.empty());
@@ -136,18 +137,25 @@ TEST(GuiUtility, StringTableAndMessageBoxSink) {
   const int length = wox::loadString(text, 4242);
   EXPECT_EQ(text, u"カメラが見つかりません (VD005)");
   EXPECT_EQ(length, static_cast<int>(text.size()));
+}
 
-  std::u16string shown;
-  int shownType = 0;
-  wox::setMessageBoxSink([&](void*, const std::u16string& t, const std::u16string&, int type) {
-    shown = t;
-    shownType = type;
-    return wox::IDCANCEL;
-  });
-  EXPECT_EQ(wox::messageBox(nullptr, u"text", u"caption", -1), wox::IDCANCEL);
-  EXPECT_EQ(shown, u"text");
-  EXPECT_EQ(shownType, -1);
-  wox::setMessageBoxSink(nullptr);
+TEST(GuiUtility, MessageBoxesGoToTheProcessSink) {
+  struct Case {
+    int type;
+    UINT shownType;
+  } cases[] = {{-1, MB_OK}, {wox::MB_OK, MB_OK}, {wox::MB_YESNO | wox::MB_ICONQUESTION, MB_YESNO | MB_ICONQUESTION}};
+  for (const Case& c : cases) {
+    winsys::RecordingMessageBoxSink boxes(wox::IDCANCEL);
+    winsys::ScopedMessageBoxSink scope(boxes);
+    int owner = 0;
+    EXPECT_EQ(wox::messageBox(&owner, u"カメラ", u"caption", c.type), wox::IDCANCEL) << c.type;
+    ASSERT_EQ(boxes.boxes().size(), 1u) << c.type;
+    const winsys::MessageBoxRequest box = boxes.boxes()[0];
+    EXPECT_EQ(box.owner, reinterpret_cast<HWND>(&owner));
+    EXPECT_EQ(box.text, "カメラ");
+    EXPECT_EQ(box.caption, "caption");
+    EXPECT_EQ(box.type, c.shownType) << c.type;
+  }
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ TEST_F(PluginLoaderTest, LoadsFromPackageFoldersAndPlacesActionsUnderTheirMenu) 
   kit.pluginManager().setUpAll();
   ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
   EXPECT_TRUE(kit.pluginManager().plugins()[0].setUpResult);
-  EXPECT_EQ(kit.core().actionsUnder("menu.tool"), QStringList({"hosttest.stamp", "hosttest.greet"}));
+  EXPECT_EQ(kit.core().actionsUnder("menu.tool"),
+            QStringList({"hosttest.stamp", "hosttest.greet", "hosttest.failingrequest"}));
   // Installation comes once, before the first set-up.
   const QStringList journal = kit.journal();
   EXPECT_LT(journal.indexOf("onInstallation jp.zaviravoror.hosttest-1.0"),
@@ -188,6 +189,17 @@ TEST_F(PluginLoaderTest, TriggeredActionRunsBetweenTheHostSignals) {
   EXPECT_EQ(kit.messageBoxes()[0].title, "Host Test");
   EXPECT_EQ(kit.messageBoxes()[0].defaultButton, QMessageBox::Ok);
   EXPECT_FALSE(kit.core().actionManager()->triggerAction("no.such.action"));
+}
+
+TEST_F(PluginLoaderTest, KitRecordsTheErrorBoxOfAPluginsReceiver) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  ASSERT_TRUE(kit.core().actionManager()->triggerAction("hosttest.failingrequest"));
+  const std::vector<winsys::MessageBoxRequest> boxes = kit.systemMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "ERROR");
+  EXPECT_NE(boxes[0].text.find("request refused"), std::string::npos) << boxes[0].text;
+  EXPECT_TRUE(kit.messageBoxes().isEmpty());
 }
 
 }  // namespace

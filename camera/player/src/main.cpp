@@ -3,12 +3,15 @@
 
 #include "command_info.h"
 #include "memo_app.h"
+#include "qtglue/message_box.h"
 #include "qtglue/message_pump.h"
 #include "velliqor/offscreen.h"
 
 int main(int argc, char** argv) {
   const std::string commandLine = memo::joinCommandLine(argc, argv);
   QApplication application(argc, argv);
+  // Boxes of the system's libraries (the receiver's errors, the start-up failure) are Qt boxes.
+  qtglue::installQtMessageBoxSink();
   application.setQuitOnLastWindowClosed(false);
   int code = 0;
   {

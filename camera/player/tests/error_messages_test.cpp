@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QString>
-
 #include "error_messages.h"
 #include "player_strings.h"
+#include "winsys/message_box.h"
 #include "wox/guiutil.h"
 
 using namespace memo;
@@ -61,57 +60,50 @@ TEST(ErrorMessages, FormatChoosesTextThenIdThenStartUpTableAndAppendsTheResult) 
   }
 }
 
-struct Shown {
-  std::string text;
-  std::string caption;
-  int type;
-};
-
-std::string utf8(const std::u16string& text) { return QString::fromStdU16String(text).toStdString(); }
-
-TEST(ErrorMessages, ATextOnScreenIsNotShownAgain) {
-  std::vector<Shown> shown;
-  int nested = 0;
-  wox::setMessageBoxSink([&](void*, const std::u16string& text, const std::u16string& caption, int type) {
-    shown.push_back({utf8(text), utf8(caption), type});
-    if (nested++ == 0) {
-      // While the box is open the same text is reported again, and another one.
-      EXPECT_TRUE(ErrorList::instance().contains(utf8(text)));
-      showMessageOnce(nullptr, utf8(text).c_str(), "again", 0);
+// Keeps every box; the first one reports its own text again, and another text, while it is open.
+struct NestingSink : winsys::MessageBoxSink {
+  std::vector<winsys::MessageBoxRequest> shown;
+  int show(const winsys::MessageBoxRequest& request) override {
+    shown.push_back(request);
+    if (shown.size() == 1) {
+      EXPECT_TRUE(ErrorList::instance().contains(request.text));
+      showMessageOnce(nullptr, request.text.c_str(), "again", 0);
       showMessageOnce(nullptr, "other", nullptr, wox::MB_ICONERROR);
     }
-    return wox::IDOK;
-  });
+    return IDOK;
+  }
+};
+
+TEST(ErrorMessages, ATextOnScreenIsNotShownAgain) {
+  NestingSink sink;
+  winsys::ScopedMessageBoxSink scope(sink);
   EXPECT_EQ(showMessageOnce(nullptr, "same", "caption", -1), 0);
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].text, "same");
-  EXPECT_EQ(shown[0].caption, "caption");
-  EXPECT_EQ(shown[0].type, -1);
-  EXPECT_EQ(shown[1].text, "other");
+  ASSERT_EQ(sink.shown.size(), 2u);
+  EXPECT_EQ(sink.shown[0].text, "same");
+  EXPECT_EQ(sink.shown[0].caption, "caption");
+  EXPECT_EQ(sink.shown[0].type, MB_OK);  // the library's plain box for type -1
+  EXPECT_EQ(sink.shown[1].text, "other");
+  EXPECT_EQ(sink.shown[1].type, MB_ICONERROR);
   EXPECT_FALSE(ErrorList::instance().contains("same"));
   // Closed again: the text may be shown once more.
   showMessageOnce(nullptr, "same", nullptr, 0);
-  EXPECT_EQ(shown.size(), 3u);
-  wox::setMessageBoxSink(nullptr);
+  EXPECT_EQ(sink.shown.size(), 3u);
 }
 
 TEST(ErrorMessages, StartUpFailureShowsTheTextWithTheStartUpCode) {
-  std::vector<Shown> shown;
-  wox::setMessageBoxSink([&](void*, const std::u16string& text, const std::u16string& caption, int type) {
-    shown.push_back({utf8(text), utf8(caption), type});
-    return wox::IDOK;
-  });
+  winsys::RecordingMessageBoxSink boxes;
+  winsys::ScopedMessageBoxSink scope(boxes);
   showMessageText(nullptr, nullptr, -1, kStartUpFailed, -1, "abc");
   showMessageText(nullptr, nullptr, -1, kStartUpFailed, IDS_START_FAILED, nullptr);
   showMessageById(nullptr, IDS_MAIN_TITLE, 0, static_cast<HRESULT>(0x80004005u), -1);
+  const auto shown = boxes.boxes();
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0].text, "abc-(e8020001)");
-  EXPECT_EQ(shown[0].type, -1);
+  EXPECT_EQ(shown[0].type, MB_OK);
   EXPECT_EQ(shown[0].caption, "");
   EXPECT_EQ(shown[1].text, "起動できませんでした。(VD002)-(e8020001)");
   EXPECT_EQ(shown[2].text, "処理に失敗しました。(VD001)-(80004005)");
   EXPECT_EQ(shown[2].caption, "Dravelin Software");
-  wox::setMessageBoxSink(nullptr);
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "player_strings.h"
 #include "root_manager.h"
 #include "velliqor/offscreen.h"
-#include "wox/guiutil.h"
 
 namespace playertest {
 
@@ -122,7 +121,6 @@ protected:
     frame_.reset();
     memo::RootManager::instance().reset();
     memo::MovieView::setSourceFactory(nullptr);
-    wox::setMessageBoxSink(nullptr);
     QCoreApplication::processEvents();
     releaseOffscreenScreens();
     application_.reset();

@@ -18,7 +18,6 @@
 #include "velliqor/view.h"
 #include "velliqor/workspace.h"
 #include "velliqor/action.h"
-#include "wox/guiutil.h"
 
 QApplication* CHostTestKit::application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
@@ -46,10 +45,6 @@ CHostTestKit::CHostTestKit(const Options& options) : ownApplication_(makeApplica
     messageBoxes_.append(record);
     return messageBoxAnswer_;
   });
-  wox::setMessageBoxSink([this](void*, const std::u16string& text, const std::u16string& caption, int type) {
-    woxMessageBoxes_.append({text, caption, type});
-    return wox::IDOK;
-  });
   CHostOptions host;
   host.withWhiteboardTopic = options.whiteboardTopic;
   host.withSceneAccessories = options.sceneAccessories;
@@ -69,7 +64,6 @@ CHostTestKit::~CHostTestKit() {
   core_.reset();
   mainWindow_.reset();
   processEvents();
-  wox::setMessageBoxSink(nullptr);
   CMessageBoxHook::reset();
   CLogSystem::setSink(nullptr);
   CLogSystem::setLevel("INFO");

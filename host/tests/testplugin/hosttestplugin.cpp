@@ -7,6 +7,10 @@
 #include "velliqor/journal.h"
 #include "velliqor/messagebox.h"
 #include "velliqor/velliqor.h"
+#include "wox/exception.h"
+#include "wox/interproc_listener.h"
+#include "wox/interproc_receiver.h"
+#include "wox/interproc_sender.h"
 
 VELLIQOR_PLUGIN_VERIFICATION()
 
@@ -20,6 +24,7 @@ bool CHostTestPlugIn::setUp() {
   m_listActions.clear();
   m_listActions.append(new CStampAction(nullptr));
   m_listActions.append(new CGreetAction(nullptr));
+  m_listActions.append(new CFailingRequestAction(nullptr));
   const bool registered = CPluginFrame::setUpActions(m_listActions, QStringLiteral("menu.tool"));
   CVelliqor::addExternalDeviceIntoWorkspace(this);
   return registered;
@@ -63,4 +68,19 @@ void CGreetAction::exec(bool) {
   CSimpleMessageBox box(tr("Host Test"), tr("Hello"), QMessageBox::Information, QMessageBox::Ok | QMessageBox::Default,
                         0, 0, CTopLevelWidgetParentHelper::get()->getCurrentParent(), Qt::Dialog);
   box.exec();
+}
+
+CFailingRequestAction::CFailingRequestAction(QObject* parent)
+    : CAction(QStringLiteral("hosttest.failingrequest"), QIcon(), parent) {}
+
+void CFailingRequestAction::exec(bool) {
+  struct Refusing : wox::InterProcMsgListener {
+    void onRequest(const std::vector<char>&, std::vector<char>&, unsigned) override {
+      throw wox::LogicError(WOX_LOCATED("request refused"));
+    }
+  } listener;
+  wox::InterProcMsgReceiver receiver("hosttest", "failing", true);
+  if (!receiver.start(nullptr, nullptr, &listener)) return;
+  std::vector<char> reply;
+  wox::InterProcMsgSender("hosttest", "failing", 16).request({'q'}, reply, 10000);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A plug-in built only for the host's tests: two actions in the common frame and an About box.
+// A plug-in built only for the host's tests: three actions in the common frame and an About box.
 #include <QList>
 
 #include "velliqor/action.h"
@@ -50,5 +50,14 @@ class CGreetAction : public CAction {
 public:
   explicit CGreetAction(QObject* parent);
   QString getLabelText() const override { return tr("Greet"); }
+  void exec(bool checked) override;
+};
+
+// Sends a request to a receiver of its own whose listener refuses it: the receiver shows its error box.
+class CFailingRequestAction : public CAction {
+  Q_OBJECT
+public:
+  explicit CFailingRequestAction(QObject* parent);
+  QString getLabelText() const override { return QStringLiteral("Failing request"); }
   void exec(bool checked) override;
 };

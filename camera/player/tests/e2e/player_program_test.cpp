@@ -8,6 +8,7 @@
 #include "../wire.h"
 #include "player_process.h"
 #include "test_env.h"
+#include "wox/interproc_messages.h"
 
 using namespace memo;
 using namespace playertest;
@@ -83,6 +84,25 @@ TEST_F(PlayerProgramTest, BadRequestsGetEmptyRepliesAndThePlayerGoesOn) {
   EXPECT_EQ(client.request(queryMessage(QUERY_STATE)), bytes({1, 0, 0, 0, 0, 0, 0, 0}));
   client.request(actionMessage(ACTION_CLOSE_PLAYER));
   EXPECT_EQ(player.waitForExit(), 0);
+}
+
+bool forgedMessageAnswered = false;
+void noteForgedAnswer(HWND, UINT, ULONG_PTR, LRESULT) { forgedMessageAnswered = true; }
+
+TEST_F(PlayerProgramTest, ReceiverErrorIsAQtBoxThatWaitsForTheUser) {
+  PlayerProcess player({});
+  PlayerClient client;
+  ASSERT_TRUE(client.waitUntilServing());
+  wox::InterProcMsgSender probe(kPlayerProcessName, kPlayerReceiverName, 16);
+  ASSERT_TRUE(probe.refresh());
+  // A one-way message claiming a section too small for any count: the receiver refuses it with its
+  // error box.
+  ASSERT_TRUE(SendMessageCallbackA(probe.getWindow(), wox::WM_INTERPROC_DATA, 2, GetCurrentThreadId(),
+                                   noteForgedAnswer, 0));
+  // The player goes on serving requests while the box is open, but the refused message is answered
+  // only when the user closes it; a box written to standard error would have answered it first.
+  EXPECT_EQ(client.request(queryMessage(QUERY_STATE)), bytes({1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(forgedMessageAnswered);
 }
 
 TEST_F(PlayerProgramTest, SecondPlayerExitsAtOnceAndTheFirstKeepsServing) {

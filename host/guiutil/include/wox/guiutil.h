@@ -1,7 +1,6 @@
 #pragma once
 // The host's GUI-utility library: message boxes and string tables for the system's programs.
 // Texts are UTF-16, as the programs' own wide strings.
-#include <functional>
 #include <map>
 #include <string>
 
@@ -15,7 +14,8 @@ enum : int {
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Shows a modal message box owned by window (may be null) and answers the button chosen. A type of
-// -1 shows a plain box with OK.
+// -1 shows a plain box with OK. The box goes to the process's message-box sink (winsys): a Qt message
+// box once the GUI program has installed one, standard error otherwise, a recorder in tests.
 int messageBox(void* window, const std::u16string& text, const std::u16string& caption, int type);
 
 // Copies the text of a string-table entry into text; answers its length, 0 when there is no entry.
@@ -23,10 +23,5 @@ int loadString(std::u16string& text, unsigned int id);
 
 // Adds entries to the process's string table (a program registers its own table at start).
 void registerStringTable(const std::map<unsigned int, std::u16string>& table);
-
-// Where message boxes go: by default a Qt message box in a GUI process, standard error otherwise.
-// Tests set a recorder.
-using MessageBoxSink = std::function<int(void* window, const std::u16string& text, const std::u16string& caption, int type)>;
-void setMessageBoxSink(MessageBoxSink sink);
 
 }  // namespace wox

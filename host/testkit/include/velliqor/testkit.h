@@ -14,15 +14,10 @@
 #include "velliqor/messagebox.h"
 #include "velliqor/plugin.h"
 #include "velliqor/pluginmanager.h"
+#include "winsys/message_box.h"
 
 class QApplication;
 class QMainWindow;
-
-struct CWoxMessageBoxRecord {
-  std::u16string text;
-  std::u16string caption;
-  int type = 0;
-};
 
 class CHostTestKit {
 public:
@@ -68,7 +63,9 @@ public:
   // Host message boxes are not shown: they are recorded and answered with messageBoxAnswer.
   QList<CMessageBoxRecord> messageBoxes() const { return messageBoxes_; }
   void setMessageBoxAnswer(int button) { messageBoxAnswer_ = button; }
-  QList<CWoxMessageBoxRecord> woxMessageBoxes() const { return woxMessageBoxes_; }
+  // Boxes of the system's libraries (wox::messageBox, MessageBoxA/W, the transport's errors) are
+  // recorded too, and answered IDOK.
+  std::vector<winsys::MessageBoxRequest> systemMessageBoxes() const { return systemMessageBoxes_.boxes(); }
 
   // Switches.
   void refuseRegistration(const QString& actionName = QStringLiteral("*"));
@@ -90,6 +87,7 @@ private:
   std::unique_ptr<CPluginManagerEx> plugins_;
   QStringList logLines_;
   QList<CMessageBoxRecord> messageBoxes_;
-  QList<CWoxMessageBoxRecord> woxMessageBoxes_;
   int messageBoxAnswer_ = QMessageBox::Ok;
+  winsys::RecordingMessageBoxSink systemMessageBoxes_;
+  winsys::ScopedMessageBoxSink systemMessageBoxScope_{systemMessageBoxes_};
 };
