@@ -35,6 +35,16 @@ BYTE* CPictureCmd<Base, Data>::AllocPicture(DWORD size) {
 }
 
 template <class Base, class Data>
+BYTE* CPictureCmd<Base, Data>::GrowPicture(DWORD size) {
+  try {
+    picture_ = heap_.Resize(picture_, size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return picture_;
+}
+
+template <class Base, class Data>
 BYTE* CPictureCmd<Base, Data>::GetChunkBuffer() {
   if (!chunkBuffer_) {
     try {
@@ -71,7 +81,9 @@ int CPictureCmd<Base, Data>::Transfer(Data* data) {
     return camera.Fail(DEVERR_READ_FAILED);
   }
   const DWORD total = layout_.headerSize + announced;
-  BYTE* picture = AllocPicture(total);
+  // The announced size only bounds the transfer: the buffer holds the header and grows with the
+  // payload that has really arrived.
+  BYTE* picture = AllocPicture(layout_.headerSize);
   if (!picture) {
     camera.MarkOutOfStep();
     return camera.Fail(layout_.noMemoryError);
@@ -84,15 +96,20 @@ int CPictureCmd<Base, Data>::Transfer(Data* data) {
   const ChunkReader read = [this, channel](BYTE* buffer, DWORD length) {
     return this->ReadBytes(channel, buffer, length);
   };
+  const PayloadRoom room = [this](DWORD bytes) {
+    BYTE* grown = GrowPicture(layout_.headerSize + bytes);
+    return grown ? grown + layout_.headerSize : nullptr;
+  };
   BYTE* chunks = GetChunkBuffer();
-  if (!chunks || !readPictureChunks(read, chunks, picture + layout_.headerSize, announced)) {
-    heap_.Free(picture);
+  const ChunksRead outcome = chunks ? readPictureChunks(read, chunks, room, announced) : ChunksRead::Refused;
+  if (outcome != ChunksRead::Complete) {
+    heap_.Free(picture_);
     picture_ = nullptr;
     camera.MarkOutOfStep();
-    return camera.Fail(DEVERR_READ_FAILED);
+    return camera.Fail(outcome == ChunksRead::OutOfMemory ? layout_.noMemoryError : DEVERR_READ_FAILED);
   }
   data->size = static_cast<LONG>(total);
-  data->data = pictures::publish(&heap_, picture, total);
+  data->data = pictures::publish(&heap_, picture_, total);
   return data->size;
 }
 

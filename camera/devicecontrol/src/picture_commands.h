@@ -34,6 +34,8 @@ protected:
 
 private:
   BYTE* AllocPicture(DWORD size);
+  // Grows the picture buffer to size bytes; null when memory runs out (the buffer stays as it was).
+  BYTE* GrowPicture(DWORD size);
   BYTE* GetChunkBuffer();
   int Transfer(Data* data);
 

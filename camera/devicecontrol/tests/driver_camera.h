@@ -23,6 +23,9 @@ inline std::uint32_t frameCounter(const camsim::Bytes& jpeg) {
   return counter;
 }
 
+// The transfer time-out of tests that wait for one.
+constexpr DWORD kShortTransferTimeoutMs = 300;
+
 struct PictureFault {
   const char* name;
   camsim::FaultKind kind;
@@ -62,7 +65,7 @@ protected:
   void expectPictureFault(const PictureFault& c) {
     for (WORD model : {1, 2}) {
       SCOPED_TRACE(model);
-      open(model, 300);
+      open(model, kShortTransferTimeoutMs);
       camsim::Fault fault(c.kind, camsim::FaultTarget::Command, 0x808E);
       fault.chunk = c.chunk;
       fault.sizeDelta = c.sizeDelta;

@@ -14,22 +14,31 @@ struct LeftOver {
   camsim::FaultKind kind;
   int chunk;
   std::int64_t sizeDelta;
+  DWORD result = DEVERR_READ_FAILED;
+  // Faults that end in waiting for data that never comes use a short transfer time-out.
+  DWORD timeoutMs = AbstDevice::kTransferTimeoutMs;
 };
 void PrintTo(const LeftOver& c, std::ostream* os) { *os << c.name; }
+
+// Far more than any picture of the simulated camera, far less than the sizes a faulty camera announces.
+constexpr std::size_t kHeapBound = 16u << 20;
 
 class AfterARefusedPicture : public DriverCamera, public ::testing::WithParamInterface<LeftOver> {};
 
 TEST_P(AfterARefusedPicture, TheNextPictureIsWhole) {
   const LeftOver& c = GetParam();
-  open(c.model);
+  open(c.model, c.timeoutMs);
   camsim::Fault fault(c.kind, camsim::FaultTarget::Command, 0x808E);
   fault.chunk = c.chunk;
   fault.sizeDelta = c.sizeDelta;
   simCamera->inject(fault);
   int result = 0;
   ASSERT_TRUE(picture(c.model, &result).empty());
-  ASSERT_EQ(devctl::asResult(DEVERR_READ_FAILED), result);
+  ASSERT_EQ(devctl::asResult(c.result), result);
+  EXPECT_LT(camera->GetHeap().PeakBytes(), kHeapBound) << "memory is taken for what arrived, not what was announced";
 
+  simCamera->plug();  // a camera unplugged by the fault comes back; a plugged one stays as it is
+  setTransferTimeout(*transport, AbstDevice::kTransferTimeoutMs);
   for (int i = 0; i < 2; ++i) {
     const camsim::Bytes jpeg = picture(c.model, &result, 3);
     ASSERT_GT(result, 0) << i;
@@ -43,7 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LeftOver{"Model1ChunkShort", 1, camsim::FaultKind::ChunkShort, 0, 0},
                       LeftOver{"Model2ChunkShort", 2, camsim::FaultKind::ChunkShort, 1, 0},
                       LeftOver{"Model4ChunkShort", 4, camsim::FaultKind::ChunkShort, 0, 0},
-                      LeftOver{"Model2ChunkLong", 2, camsim::FaultKind::ChunkLong, 0, 0}),
+                      LeftOver{"Model2ChunkLong", 2, camsim::FaultKind::ChunkLong, 0, 0},
+                      LeftOver{"Model1SizeZero", 1, camsim::FaultKind::SizeZero, 0, 0, DEVERR_NO_PICTURE},
+                      LeftOver{"Model2SizeZero", 2, camsim::FaultKind::SizeZero, 0, 0, DEVERR_NO_PICTURE},
+                      LeftOver{"Model1SizeHuge", 1, camsim::FaultKind::SizeHuge, 0, 0},
+                      LeftOver{"Model2SizeHuge", 2, camsim::FaultKind::SizeHuge, 0, 0, DEVERR_READ_FAILED,
+                               kShortTransferTimeoutMs},
+                      LeftOver{"Model1SizeBelowTheData", 1, camsim::FaultKind::SizeMismatch, 0, -100},
+                      LeftOver{"Model2SizeBelowTheData", 2, camsim::FaultKind::SizeMismatch, 0, -100},
+                      LeftOver{"Model1Unplug", 1, camsim::FaultKind::UnplugMidPicture, 1, 0},
+                      LeftOver{"Model2Unplug", 2, camsim::FaultKind::UnplugMidPicture, 1, 0}),
     [](const ::testing::TestParamInfo<LeftOver>& info) { return std::string(info.param.name); });
 
 TEST_F(DriverCamera, AResetOfACameraThatReportsItselfGoneIsNoSuccess) {

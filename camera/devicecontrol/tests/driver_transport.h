@@ -9,15 +9,20 @@
 #include "device_d3kx.h"
 #include "device_guids.h"
 
+inline void setTransferTimeout(AbstDevice& transport, DWORD timeoutMs) {
+  if (auto* d3kx = dynamic_cast<CDeviceD3kx*>(&transport)) d3kx->SetTimeout(timeoutMs);
+  if (auto* single = dynamic_cast<CSingleHandleDevice*>(&transport)) single->SetTimeout(timeoutMs);
+}
+
 inline std::unique_ptr<AbstDevice> makeDriverTransport(WORD model, DWORD timeoutMs) {
+  std::unique_ptr<AbstDevice> transport;
   if (model == 2) {
-    auto d3kx = std::make_unique<CDeviceD3kx>();
-    d3kx->SetTimeout(timeoutMs);
-    return d3kx;
+    transport = std::make_unique<CDeviceD3kx>();
+  } else {
+    transport = std::make_unique<CDeviceD3k>();
   }
-  auto single = std::make_unique<CDeviceD3k>();
-  single->SetTimeout(timeoutMs);
-  return single;
+  setTransferTimeout(*transport, timeoutMs);
+  return transport;
 }
 
 // A 32-byte command packet.

@@ -145,6 +145,7 @@ std::vector<BadTransfer> badTransfers() {
       {"ChunkShorterThanItsHeader", 100, {Bytes(5, 0)}},
       {"PayloadPastTheAnnouncedSize", 99, {full}},
       {"ReadFailsMidway", 200, {full, Bytes()}},
+      {"SizeFarAboveTheData", 0x7FFFF000u, {full, Bytes()}},
       {"EndlessEmptyChunks", 100, std::vector<Bytes>(kMaxEmptyChunks + 1, Bytes(8, 0))},
   };
 }
@@ -162,6 +163,8 @@ TEST_P(RefusedTransfer, PublishesNothingAndResyncs) {
   EXPECT_EQ(0u, data.data);
   EXPECT_EQ(DEVERR_READ_FAILED, record->GetLastError());
   EXPECT_EQ(blocksBefore, heapBlocks()) << "the picture and chunk buffers are freed";
+  EXPECT_LE(cam.GetHeap().PeakBytes(), kJpegHeaderSize + kChunkBufferSize + 100)
+      << "no more than the header, the chunk buffer and the payload that arrived";
 
   transport.reads[0].clear();
   transport.log.clear();
