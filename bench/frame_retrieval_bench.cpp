@@ -144,10 +144,12 @@ void BM_PictureThroughTransport(benchmark::State& state) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.SetBytesProcessed(pictures * static_cast<std::int64_t>(size));
   state.counters["picture_bytes"] = static_cast<double>(size);
+  state.counters["pictures_per_second"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
   state.counters["vs_raw_socket"] = (seconds / pictures) / rawSeconds;
   transport.Close(&record);
 }
-BENCHMARK(BM_PictureThroughTransport)->Unit(benchmark::kMicrosecond);
+// The work happens on the simulated camera's thread too: rates are per wall-clock second.
+BENCHMARK(BM_PictureThroughTransport)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // What a client pays per frame: the picture control code of the camera object that the controller
 // opened (commands, locks, the header, the picture heap and its token), then its release.
@@ -180,11 +182,12 @@ void BM_PictureThroughCameraObject(benchmark::State& state) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.SetBytesProcessed(pictures * static_cast<std::int64_t>(size));
   state.counters["picture_bytes"] = static_cast<double>(size);
+  state.counters["pictures_per_second"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
   state.counters["vs_raw_socket"] = (seconds / pictures) / rawSeconds;
   control->Close(1);
   ReleaseDeviceController(control);
 }
-BENCHMARK(BM_PictureThroughCameraObject)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureThroughCameraObject)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -70,7 +70,7 @@ void BM_FrameThroughControl(benchmark::State& state) {
   control->CloseDriver(kModel);
   control->Release();
 }
-BENCHMARK(BM_FrameThroughControl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameThroughControl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
