@@ -26,13 +26,15 @@ protected:
   }
   QString plugins() const { return dir.path() + "/plugins"; }
 
-  HostRun run(const QString& script) {
+  // Runs the host in the test's folder; pluginDir is its $ZAMO_PLUGIN_DIR.
+  HostRun run(const QString& script, const QStringList& options = {}, const QString& pluginDir = QString()) {
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZAMO_PLUGIN_DIR", plugins());
+    env.insert("ZAMO_PLUGIN_DIR", pluginDir.isEmpty() ? plugins() : pluginDir);
     host.setProcessEnvironment(env);
-    host.start(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR")) + "/Velliqor", {"--script", script});
+    host.setWorkingDirectory(dir.path());
+    host.start(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR")) + "/Velliqor", QStringList({"--script", script}) + options);
     HostRun result;
     if (!host.waitForFinished(120000)) {
       host.kill();
@@ -76,6 +78,24 @@ TEST_F(HostApplicationTest, ScriptAnswersADialogThatAnActionOpened) {
     EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
     EXPECT_TRUE(result.out.contains("ok dialog accept\nok trigger " + action + "\nok quit")) << result.out.toStdString();
     EXPECT_FALSE(result.err.contains("request refused")) << result.err.toStdString();
+  }
+}
+
+TEST_F(HostApplicationTest, RelativePluginFolderIsTakenFromTheWorkingFolder) {
+  struct Case {
+    const char* what;
+    QStringList options;
+    QString environment;
+  };
+  const Case cases[] = {
+      {"option", {"--plugin-dir", "plugins"}, "no-such-folder"},
+      {"environment", {}, "plugins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HostRun result = run("trigger hosttest.stamp; quit", c.options, c.environment);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("ok trigger hosttest.stamp")) << result.out.toStdString();
   }
 }
 

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStringList>
@@ -122,6 +123,15 @@ TEST_F(ToolItemTest, HandleUnderThePointerGivesCursorAndState) {
   };
   for (const Case& c : cases) {
     CToolItemHandle* handle = item->handleAt(c.point);
+    // The pointer coming onto the item and moving over it shows the cursor of the handle under it.
+    for (QEvent::Type type : {QEvent::GraphicsSceneHoverEnter, QEvent::GraphicsSceneHoverMove}) {
+      item->unsetCursor();
+      QGraphicsSceneHoverEvent hover(type);
+      hover.setPos(c.point);
+      hover.setScenePos(item->mapToScene(c.point));
+      item->scene()->sendEvent(item, &hover);
+      EXPECT_EQ(item->cursor().shape(), c.cursor) << c.point.x() << " " << type;
+    }
     if (c.cursor == Qt::CrossCursor && !c.state) {
       EXPECT_EQ(handle, nullptr);
       EXPECT_EQ(item->getNormalCursor().shape(), Qt::CrossCursor);

@@ -147,27 +147,36 @@ TEST_F(OpenActionTest, FailedOpenRestoresTheDocumentAndTellsTheUser) {
   struct Case {
     const char* what;
     bool playerRuns;
-  } cases[] = {{"no player", false}, {"player refuses the camera", true}};
+    bool pageShownAgain;  // the document already has the camera's page
+  } cases[] = {{"no player", false, false},
+               {"player refuses the camera", true, false},
+               {"player refuses the camera of a page shown again", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CHostTestKit::processEvents();
     std::unique_ptr<FakePlayer> player;
-    if (c.playerRuns) {
-      FakePlayer::Settings settings;
-      settings.openResult = E_FAIL;
-      settings.openText = "The camera is not connected.";
-      player.reset(new FakePlayer(settings));
-    }
+    if (c.playerRuns) player.reset(new FakePlayer);
     ScopedDeviceListSource one([](DeviceList& list) {
       list = devices({{u"Zamo Document Camera", u"@Zamo"}});
       return 0;
     });
     CZamoOhcOpenAction action(nullptr);
+    if (c.pageShownAgain) {
+      action.exec(false);
+      ASSERT_EQ(cameraPages(), 1);
+      workspace()->setCurrentTopicAndPage(document()->getWhiteboardTopic(), -1, -1, true);
+    }
+    if (player) {
+      player->configure([](FakePlayer::Settings& s) {
+        s.openResult = E_FAIL;
+        s.openText = "The camera is not connected.";
+      });
+    }
     CTopic* topic = workspace()->getCurrentTopic();
     CPaper* paper = workspace()->getCurrentPaper();
     const int topics = document()->getTopicCount();
     const int boxes = kit.messageBoxes().size();
-    action.exec(false);
+    EXPECT_NO_THROW(action.exec(false));
     EXPECT_EQ(document()->getTopicCount(), topics);
     EXPECT_EQ(workspace()->getCurrentTopic(), topic);
     EXPECT_EQ(workspace()->getCurrentPaper(), paper);

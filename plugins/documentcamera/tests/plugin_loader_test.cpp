@@ -2,11 +2,13 @@
 // entry, installation of the camera control, the About box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QPointer>
 
 #include "velliqor/action.h"
 #include "velliqor/externaldevice.h"
@@ -117,6 +119,20 @@ TEST_F(PluginTest, EachAboutRequestOpensANewDialog) {
   dialogs[0]->close();
   EXPECT_FALSE(dialogs[0]->isVisible());
   EXPECT_EQ(parent.findChildren<QDialog*>().size(), 2);
+}
+
+TEST_F(PluginTest, AboutWithoutAParentIsFreedWhenClosed) {
+  IPlugin* plugin = load();
+  ASSERT_TRUE(plugin);
+  ASSERT_TRUE(plugin->showAbout(nullptr));
+  QPointer<QDialog> dialog;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* about = qobject_cast<QDialog*>(window)) dialog = about;
+  ASSERT_TRUE(dialog);
+  pluginsteps::expectAboutDialog(*dialog, QSize(420, 190));
+  dialog->close();
+  CHostTestKit::processEvents();
+  EXPECT_TRUE(dialog.isNull());  // nothing else would ever free it
 }
 
 TEST_F(PluginTest, LabelFollowsTheHostLanguage) {

@@ -167,6 +167,28 @@ TEST_F(TopicTest, SelectingPlaysAndShowsTheBarLeavingHidesIt) {
   EXPECT_EQ(VideoPlayerProxy::instance()->owner(), topic);
 }
 
+TEST_F(TopicTest, PlainAreaOnlyForAnUprightRectangle) {
+  CTopicZamoOhc* topic = addAndSelect();
+  struct Case {
+    const char* what;
+    int left, top, right, bottom;
+    QSize shown;  // 0 x 0: no picture
+  } cases[] = {
+      {"upright", 180, 60, 820, 540, {640, 480}},    {"no width", 180, 60, 180, 540, {0, 0}},
+      {"no height", 180, 60, 820, 60, {0, 0}},       {"turned over sideways", 820, 60, 180, 540, {0, 0}},
+      {"upside down", 180, 540, 820, 60, {0, 0}},    {"turned over both ways", 820, 540, 180, 60, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player.configure([&](FakePlayer::Settings& s) {
+      const int rect[7] = {640, 480, c.left, c.top, c.right, c.bottom, 0};
+      std::copy(rect, rect + 7, s.imageRect);
+    });
+    topic->play();  // a filled picture shows the plain area again
+    EXPECT_EQ(pictureOf(topic).size(), c.shown);
+  }
+}
+
 TEST_F(TopicTest, PicturePlacedLikeThePlayerShowsIt) {
   CTopicZamoOhc* topic = addAndSelect();
   CComponent* picture = topic->getPaperAt(0)->getComponent(topic->pictureComponentId());

@@ -17,17 +17,24 @@
 
 struct DragEnd {
   DragEnd(QWidget* target, const QPoint& pos, Qt::MouseButtons buttons = Qt::LeftButton,
-          std::function<void()> whileHovering = {})
-      : target(target), pos(pos), buttons(buttons), whileHovering(std::move(whileHovering)) {}
+          std::function<void()> whileHovering = {}, std::function<void()> afterDrop = {})
+      : target(target),
+        pos(pos),
+        buttons(buttons),
+        whileHovering(std::move(whileHovering)),
+        afterDrop(std::move(afterDrop)) {}
   QWidget* target;  // null: dropped nowhere
   QPoint pos;
   Qt::MouseButtons buttons;
   // Runs while the drag hovers over the target, before the drop.
   std::function<void()> whileHovering;
+  // Runs after the drop, before the drag returns, as the drag's own event loop serves what came
+  // meanwhile.
+  std::function<void()> afterDrop;
 };
 
-// Delivers one drag's events to end.target; answers the drop action (IgnoreAction when refused).
-inline Qt::DropAction deliverDrag(const QMimeData* mime, const DragEnd& end) {
+// The drag's enter, move and drop at end.target; the drop action, IgnoreAction when refused.
+inline Qt::DropAction dropOn(const QMimeData* mime, const DragEnd& end) {
   if (!end.target) return Qt::IgnoreAction;
   QDragEnterEvent enter(end.pos, Qt::MoveAction, mime, end.buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(end.target, &enter);
@@ -38,6 +45,13 @@ inline Qt::DropAction deliverDrag(const QMimeData* mime, const DragEnd& end) {
   QDropEvent drop(end.pos, Qt::MoveAction, mime, end.buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(end.target, &drop);
   return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+}
+
+// Delivers one drag's events to end.target; answers the drop action (IgnoreAction when refused).
+inline Qt::DropAction deliverDrag(const QMimeData* mime, const DragEnd& end) {
+  const Qt::DropAction action = dropOn(mime, end);
+  if (end.afterDrop) end.afterDrop();
+  return action;
 }
 
 // While it lives, every piece drag ends at `end`.

@@ -83,10 +83,10 @@ struct BoxAnswer {
 
 class WindowTest : public ::testing::Test {
 protected:
-  // Puts every piece of the list into its home cell.
-  static void solve(PuzzleWindow& window) {
+  // Puts the first `pieces` pieces of the list into their home cells.
+  static void solve(PuzzleWindow& window, int pieces = 25) {
     PiecesList* list = window.piecesList();
-    for (int i = 0; i < 25 && list->count() > 0; ++i) {
+    for (int i = 0; i < pieces && list->count() > 0; ++i) {
       const QPoint home = PiecesList::homeOf(list->item(0));
       ScopedDragEnd end({window.board(), QPoint(home.x() * 80 + 40, home.y() * 80 + 40)});
       startListDrag(list, 0);
@@ -236,6 +236,51 @@ TEST_F(WindowTest, CompletionOffersRetryOrClose) {
     ASSERT_EQ(window.piecesList()->count(), 25);
     EXPECT_NE(homesOf(window.piecesList()), before);
     EXPECT_EQ(window.pageImage().size(), QSize(400, 400));
+  }
+}
+
+TEST_F(WindowTest, NewGameSetUpDuringADragKeepsItsPieces) {
+  putImage(blockPicture(), QPointF(0, 0));
+  struct Case {
+    const char* what;
+    int placed;       // pieces on the board before the drag
+    bool fromList;    // else the last placed piece is picked up from the board
+    int boardPieces;  // afterwards
+  } cases[] = {
+      // The 25th piece completes the puzzle; its list item is gone with the old game.
+      {"last piece from the list", 24, true, 0},
+      // A completion arrives meanwhile; dropped nowhere, the piece goes back to its cell at the end of
+      // the new, empty board (its old index lies past that end).
+      {"board piece dropped nowhere", 3, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PuzzleWindow window;
+    window.show();
+    const QPoint lastHome = PiecesList::homeOf(window.piecesList()->item(c.fromList ? c.placed : c.placed - 1));
+    solve(window, c.placed);
+    ASSERT_EQ(window.board()->pieceCount(), c.placed);
+    BoxAnswer answer;
+    const auto newGame = [&] {
+      if (!c.fromList) emit window.board()->puzzleCompleted();
+      answer.answerNext(QMessageBox::Retry);
+      CHostTestKit::processEvents();
+    };
+    const QPoint centre(lastHome.x() * 80 + 40, lastHome.y() * 80 + 40);
+    if (c.fromList) {
+      ScopedDragEnd end({window.board(), centre, Qt::LeftButton, {}, newGame});
+      startListDrag(window.piecesList(), 0);
+    } else {
+      ScopedDragEnd end({nullptr, QPoint(1, 1), Qt::LeftButton, {}, newGame});
+      sendMouse(window.board(), QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    }
+    EXPECT_EQ(answer.title, "Puzzle Completed");
+    EXPECT_EQ(window.piecesList()->count(), 25);
+    EXPECT_EQ(window.board()->pieceCount(), c.boardPieces);
+    EXPECT_EQ(window.board()->correctCount(), c.boardPieces);
+    if (c.boardPieces) {
+      EXPECT_EQ(window.board()->pieceIndexAt(PuzzleWidget::cellRect(centre)), 0);
+    }
   }
 }
 
