@@ -12,6 +12,8 @@
 #include "child_process.h"
 #include "located.h"
 #include "test_env.h"
+#include "winsys/handles.h"
+#include "winsys/sync.h"
 #include "wox/exception.h"
 
 namespace {
@@ -45,6 +47,13 @@ bool freeForOthers(const std::string& name) {
   return taken;
 }
 
+// Whether a named mutex exists, that is whether any handle to it is still open.
+bool exists(const std::string& name) {
+  const HANDLE handle = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  if (handle) CloseHandle(handle);
+  return handle != nullptr;
+}
+
 TEST(Mutex, TwoObjectsOfOneNameInOneThreadBothLock) {
   wox::Mutex first("Global\\receivers");
   wox::Mutex second("Global\\receivers");
@@ -68,7 +77,7 @@ TEST(Mutex, LockingTwiceThroughOneObjectTakesItOnce) {
   mutex.unlock();  // not locked: nothing
 }
 
-TEST(Mutex, CloseAndDestructionLetGo) {
+TEST(Mutex, CloseDestructionAndASecondCreateLetGo) {
   {
     wox::Mutex held("scoped", 0);
     EXPECT_TRUE(held.locked());
@@ -80,6 +89,14 @@ TEST(Mutex, CloseAndDestructionLetGo) {
   EXPECT_NE(mutex.close(), 0);
   EXPECT_FALSE(mutex.locked());
   EXPECT_TRUE(freeForOthers("closed"));
+
+  wox::Mutex replaced("replaced", 0);
+  replaced.create("replacement");
+  EXPECT_FALSE(replaced.locked()) << "the first mutex is unlocked";
+  EXPECT_FALSE(exists("replaced")) << "and its handle closed";
+  EXPECT_TRUE(freeForOthers("replaced"));
+  EXPECT_EQ(tryLock(replaced, 0).kind, "locked");
+  EXPECT_FALSE(freeForOthers("replacement"));
 }
 
 TEST(Mutex, FailedSystemCallsAreReported) {
@@ -146,6 +163,8 @@ TEST(MutexAcrossProcesses, HeldElsewhereTimesOut) {
   holder->channel().signal();
   EXPECT_EQ(holder->wait(), 0);
   EXPECT_EQ(tryLock(mutex, 0).kind, "locked");
+  EXPECT_NE(mutex.close(), 0);
+  EXPECT_FALSE(exists("Global\\__CAMERA_MUTEX__")) << "the failed constructor left a handle open";
 }
 
 TEST(MutexAcrossProcesses, KilledHolderIsReportedOnceAndLeavesTheMutexFree) {

@@ -155,6 +155,7 @@ TEST(ControllerOverTheDriver, ACameraPluggedInAgainOpensAgain) {
   one.unplug();
   two.unplug();
   EXPECT_EQ(control.CheckAll(), 0) << "unplugged cameras report state 0 and are dropped";
+  EXPECT_EQ(control.GetInstalledCount(), 2) << "their drivers stay installed";
   EXPECT_EQ(control.Open(1), DEVCTRL_E_NOT_FOUND);
   one.plug();
   two.plug();

@@ -1,9 +1,12 @@
 // The camera source against the simulated camera: reserving the camera, finding the model, frames,
-// the size limit, an unplugged camera, reopening, and a source without its control.
+// the size limit, an unplugged camera, reopening, a source without its control, and the reader over a
+// source that has no frames of its own.
 #include <QImage>
 #include <QWidget>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "camera_mutex.h"
 #include "camera_rig.h"
@@ -346,4 +349,34 @@ TEST(CameraSource, WithoutControlEveryCallFails) {
   EXPECT_EQ(source.getFrame(&bytes, &size), -1);
   EXPECT_EQ(source.startReading(), -1);
   EXPECT_EQ(createCameraSource(nullptr), nullptr);
+}
+
+// A source class that brings no frames of its own: every frame the reader asks for fails, so the
+// latest frame and picture stay and nobody is told of a new one.
+TEST(FrameSource, WithoutFramesOfItsOwnTheReaderKeepsTheLatestFrame) {
+  struct Frameless : MovieCtl {
+    std::atomic<int> failures{0};
+    bool isConnected() override { return failures.load() < 3; }  // gone after the third failure
+    void onReadError() override { ++failures; }
+  } source;
+  char* bytes = nullptr;
+  int size = 0;
+  EXPECT_EQ(source.getFrame(&bytes, &size), -1);
+  EXPECT_EQ(bytes, nullptr);
+
+  source.storeFrameBytes("latest", 6);
+  source.setBitmap(new QImage(4, 4, QImage::Format_RGB32));
+  camtest::FrameCounter frames;
+  source.addListener(&frames);
+  ASSERT_EQ(source.startReading(), 0);
+  ASSERT_TRUE(testenv::pumpMessagesUntil([&] { return !source.isReading(); }, 60000)) << "the reader ends";
+  source.stopReading();
+  EXPECT_EQ(source.failures.load(), 3);
+  EXPECT_EQ(frames.frames(), 0);
+  ASSERT_EQ(source.frameSize(), 6);
+  EXPECT_EQ(std::string(source.frameBytes(), 6), "latest");
+  QImage* copy = nullptr;
+  ASSERT_EQ(source.getBitmapCopy(&copy), 0);
+  std::unique_ptr<QImage> owned(copy);
+  EXPECT_EQ(copy->size(), QSize(4, 4));
 }
