@@ -1,4 +1,5 @@
 #include <QMenuBar>
+#include <stdexcept>
 
 #include "command_info.h"
 #include "main_frame.h"
@@ -49,8 +50,8 @@ TEST(CommandLine, OptionsAndPlainTokens) {
   RootManager::instance().reset();
 }
 
-TEST(CommandLine, ArgumentsComeBackThroughTheSplitter) {
-  const std::vector<std::string> arguments = {"/opt/zamo/ZamoPlayer", "", "a b", "say \"hi\"", "/window", "C:\\tmp"};
+// The command line joined from arguments, as CommandInfo hands its tokens back (options marked).
+std::vector<std::pair<bool, std::string>> tokensOfJoined(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv;
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   CommandInfo info;
@@ -59,8 +60,40 @@ TEST(CommandLine, ArgumentsComeBackThroughTheSplitter) {
   bool isOption = false;
   const char* text = nullptr;
   for (info.next(isOption, text); text; info.next(isOption, text)) tokens.emplace_back(isOption, text);
-  EXPECT_EQ(tokens, (std::vector<std::pair<bool, std::string>>{
-                        {false, ""}, {false, "a b"}, {false, "say \"hi\""}, {true, "window"}, {false, "C:\\tmp"}}));
+  return tokens;
+}
+
+TEST(CommandLine, ArgumentsComeBackThroughTheSplitter) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/opt/zamo/ZamoPlayer", "", "a b", "say \"hi\"", "/window", "C:\\tmp"},
+      {"/opt/my player/ZamoPlayer", "a b", "x\\"},
+      {"p", "", "C:\\Program Files\\"},
+      {"p", "dir\\", "a\"b\\", "\"\\", "x"},
+      {"p", "a\\\\", "b\\\\\\", "c"},
+      {"p", "\"", "\"\"", "\"quoted\"", "x"},
+      {"p", "\"a b\"", "x"},
+      {"p", "a\\\"b", "a \\\" b", "\\\"", "x"},
+      {"p", "a\"", "a \"", "\" \"", " "},
+      {"p", "", "", ""},
+      {"p", "  ", "x  y", "x"},
+      {"p", "-o", "/a b", "/x y\\"},
+      {"p", "grüße", "日本 語\\"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    std::vector<std::pair<bool, std::string>> expected;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      const std::string& a = arguments[i];
+      const bool option = !a.empty() && (a[0] == '-' || a[0] == '/');
+      expected.emplace_back(option, option ? a.substr(1) : a);
+    }
+    EXPECT_EQ(tokensOfJoined(arguments), expected) << arguments[0] << " " << arguments[1];
+  }
+}
+
+TEST(CommandLine, ArgumentThatCannotComeBackIsRefused) {
+  // A quoted token cannot end in a backslash unless it ends the line.
+  const char* argv[] = {"p", "a b\\", "x"};
+  EXPECT_THROW(joinCommandLine(3, argv), std::invalid_argument);
 }
 
 class StartUpTest : public playertest::PlayerFixture {
