@@ -61,7 +61,9 @@ bool MemoApp::initInstance(const std::string& commandLine) {
   } catch (...) {
     showMessageText(nullptr, nullptr, -1, kStartUpFailed, IDS_START_FAILED, nullptr);
   }
-  return true;
+  // After a failure the player runs on only when its receiver already serves; otherwise nobody could
+  // reach it, and it must not keep the single-instance mutex.
+  return root.logic() && root.logic()->isStarted();
 }
 
 int MemoApp::exitInstance() {

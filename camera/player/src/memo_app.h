@@ -15,7 +15,7 @@ constexpr const char* kSingleInstanceMutex = "PluginMemo";
 class MemoApp {
 public:
   MemoApp();
-  ~MemoApp();
+  virtual ~MemoApp();
   MemoApp(const MemoApp&) = delete;
   MemoApp& operator=(const MemoApp&) = delete;
 
@@ -23,14 +23,14 @@ public:
   static MemoApp* current();
 
   // Starts the player; false when the program is to end at once (a second instance, a command that
-  // ends it, or a receiver that could not start).
+  // ends it, a receiver that could not start, or a failure before the receiver started).
   bool initInstance(const std::string& commandLine);
   // Ends what initInstance set up; also after it answered false.
   int exitInstance();
 
   // The standard new-file command: the document, main frame and view, unless a frame context is
   // current already.
-  void newDocument();
+  virtual void newDocument();
   MainFrame* mainWindow() const { return frame_.get(); }
   bool holdsInstanceMutex() const { return mutex_ != nullptr; }
   // SW_HIDE (0) after the option "dde".

@@ -1,4 +1,6 @@
 #include <QMenuBar>
+#include <functional>
+#include <new>
 #include <stdexcept>
 
 #include "command_info.h"
@@ -10,6 +12,7 @@
 #include "winsys/errors.h"
 #include "winsys/handles.h"
 #include "winsys/sync.h"
+#include "wox/exception.h"
 #include "wox/interproc_receiver.h"
 
 using namespace memo;
@@ -169,6 +172,41 @@ TEST_F(StartUpTest, SecondInstanceEndsBeforeCreatingAnyWindow) {
   EXPECT_FALSE(second.holdsInstanceMutex() && second.mainWindow());
   EXPECT_EQ(second.mainWindow(), nullptr);
   EXPECT_EQ(lastSource, nullptr);
+}
+
+// An application whose new-file command fails, as creating the main frame can: before the receiver.
+class AppWithFailingFrame : public MemoApp {
+public:
+  explicit AppWithFailingFrame(std::function<void()> failure) : failure_(std::move(failure)) {}
+  void newDocument() override { failure_(); }
+
+private:
+  std::function<void()> failure_;
+};
+
+TEST_F(StartUpTest, FailureBeforeTheReceiverIsReportedAndEndsStartUp) {
+  std::vector<std::string> shown;
+  wox::setMessageBoxSink([&](void*, const std::u16string& text, const std::u16string&, int) {
+    shown.push_back(QString::fromStdU16String(text).toStdString());
+    return wox::IDOK;
+  });
+  struct Case {
+    std::function<void()> failure;
+    std::string text;
+  };
+  for (const Case& c : {Case{[] { throw wox::Exception("no frame"); }, "no frame-(e8020001)"},
+                        Case{[] { throw std::bad_alloc(); }, "起動できませんでした。(VD002)-(e8020001)"}}) {
+    SCOPED_TRACE(c.text);
+    shown.clear();
+    app = std::make_unique<AppWithFailingFrame>(c.failure);
+    EXPECT_FALSE(app->initInstance("ZamoPlayer"));
+    EXPECT_EQ(shown, std::vector<std::string>{c.text});
+    EXPECT_FALSE(RootManager::instance().logic()->isStarted());
+    // What the program does when start-up ended: the next player may start.
+    app->exitInstance();
+    EXPECT_TRUE(mutexIsFree());
+    app.reset();
+  }
 }
 
 }  // namespace
