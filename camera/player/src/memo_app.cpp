@@ -24,7 +24,7 @@ MemoApp* currentApp = nullptr;
 MemoApp::MemoApp() { currentApp = this; }
 
 MemoApp::~MemoApp() {
-  exitInstance();
+  if (!exited_) exitInstance();
   if (currentApp == this) currentApp = nullptr;
 }
 
@@ -36,6 +36,7 @@ void MemoApp::newDocument() {
 }
 
 bool MemoApp::initInstance(const std::string& commandLine) {
+  exited_ = false;
   RootManager& root = RootManager::instance();
   registerPlayerStrings();
   // The player hosts the camera control.
@@ -79,6 +80,7 @@ int MemoApp::exitInstance() {
   }
   if (SUCCEEDED(oleResult_)) CoUninitialize();
   oleResult_ = E_FAIL;
+  exited_ = true;
   return 0;
 }
 

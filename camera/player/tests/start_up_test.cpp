@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "command_info.h"
+#include "log_receiver.h"
 #include "main_frame.h"
 #include "memo_app.h"
 #include "memo_logic.h"
@@ -206,6 +207,20 @@ TEST_F(StartUpTest, FailureBeforeTheReceiverIsReportedAndEndsStartUp) {
     app->exitInstance();
     EXPECT_TRUE(mutexIsFree());
     app.reset();
+  }
+}
+
+TEST_F(StartUpTest, ExitTellsTheLogReceiverOnceThatThePlayerQuits) {
+  for (const char* line : {"ZamoPlayer", "ZamoPlayer /RegServer"}) {
+    logtest::LogReceiver logReceiver("zamoplayer", "1");
+    ASSERT_TRUE(logReceiver.started());
+    // As the program runs it: start, exit, and the application object goes.
+    app = std::make_unique<MemoApp>();
+    app->initInstance(line);
+    EXPECT_TRUE(logReceiver.requests().empty()) << line;
+    app->exitInstance();
+    app.reset();
+    EXPECT_EQ(logReceiver.requests(), std::vector<std::string>{"Q"}) << line;
   }
 }
 
