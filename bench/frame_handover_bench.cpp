@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "frame_handover.h"
 #include "receiver_peer.h"
 #include "wox/interproc_sender.h"
+#include "zamo_frame_handover.h"
 
 namespace {
 
@@ -53,18 +53,18 @@ void PlainMemcpy(benchmark::State& state) {
 void FrameHandOver(benchmark::State& state) {
   PagePeer page;
 
-  memo::FrameHandOver writer;
+  zamoprotocol::FrameHandOver writer;
   wox::InterProcMsgSender notify("ZamoPlayer", "AUTONAME1", 1024);
   const std::vector<char> note = {2, 0, 0x10};
   const std::vector<char> frame = frameOf(static_cast<std::size_t>(state.range(0)));
-  memo::FrameSizeRecord record{};
+  zamoprotocol::FrameSizeRecord record{};
   std::vector<char> copy;
   copy.reserve(frame.size());
   for (auto _ : state) {
     if (!writer.publish(frame.data(), static_cast<int>(frame.size()), RECT{0, 0, 1024, 768}))
       state.SkipWithError("publish failed");
     if (!notify.send(note, kTimeoutMs)) state.SkipWithError("notification failed");
-    if (!memo::readFrameHandOver(record, copy) || copy.size() != frame.size()) state.SkipWithError("read failed");
+    if (!zamoprotocol::readFrameHandOver(record, copy) || copy.size() != frame.size()) state.SkipWithError("read failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
 }

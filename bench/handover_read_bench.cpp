@@ -1,5 +1,6 @@
-// The camera page's frame read: open and map the two hand-over blocks, check the count, decode the
-// JPEG. Against a bare decode of the same bytes from memory; "vs_bare_decode" is the ratio.
+// The camera page's frame read: open and map the two hand-over blocks, check the count, copy the
+// frame out and decode the JPEG. Against a bare decode of the same bytes from memory; "vs_bare_decode"
+// is the ratio.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -7,12 +8,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <chrono>
-#include <cstring>
 
-#include "framehandover.h"
 #include "bench_support.h"
-#include "winsys/handles.h"
-#include "winsys/section.h"
+#include "framehandover.h"
+#include "zamo_frame_handover.h"
 
 namespace {
 
@@ -29,17 +28,11 @@ QByteArray cameraLikeJpeg() {
 
 void BM_FrameFromHandOver(benchmark::State& state) {
   const QByteArray jpeg = cameraLikeJpeg();
-  HANDLE data = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 10000000, kFrameDataBlock);
-  HANDLE record = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 20, kFrameSizeBlock);
-  void* dataView = MapViewOfFile(data, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-  void* recordView = MapViewOfFile(record, FILE_MAP_ALL_ACCESS, 0, 0, 0);
-  if (!dataView || !recordView) {
+  zamoprotocol::FrameHandOver writer;
+  if (!writer.publish(jpeg.constData(), jpeg.size(), RECT{0, 0, 1024, 768})) {
     state.SkipWithError("the hand-over blocks could not be made");
     return;
   }
-  const std::int32_t count = jpeg.size();
-  std::memcpy(recordView, &count, sizeof count);
-  std::memcpy(dataView, jpeg.constData(), static_cast<std::size_t>(jpeg.size()));
 
   constexpr int kBaselineRounds = 20;
   const auto baselineStart = std::chrono::steady_clock::now();
@@ -59,10 +52,6 @@ void BM_FrameFromHandOver(benchmark::State& state) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["vs_bare_decode"] = (seconds / frames) / (baseline / kBaselineRounds);
-  UnmapViewOfFile(dataView);
-  UnmapViewOfFile(recordView);
-  CloseHandle(data);
-  CloseHandle(record);
 }
 BENCHMARK(BM_FrameFromHandOver)->Unit(benchmark::kMillisecond);
 

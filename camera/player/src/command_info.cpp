@@ -1,6 +1,7 @@
 #include "command_info.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "wox/cmdline.h"
 
@@ -33,16 +34,21 @@ std::string joinCommandLine(int argc, const char* const* argv) {
   for (int i = 0; i < argc; ++i) {
     const std::string argument = argv[i] ? argv[i] : "";
     if (i > 0) line += ' ';
-    if (!argument.empty() && argument.find_first_of(" \"") == std::string::npos) {
-      line += argument;
-      continue;
-    }
-    line += '"';
+    // Only a quoted token holds blanks (or nothing at all). Quotes are escaped everywhere, so that none
+    // opens or closes a token and a backslash before one stays a backslash.
+    const bool quoted = argument.empty() || argument.find(' ') != std::string::npos;
+    // The splitter reads a backslash before the closing quote as an escaped quote, and a backslash
+    // itself cannot be escaped: such a token can only end the line, without its closing quote.
+    const bool openEnded = quoted && !argument.empty() && argument.back() == '\\';
+    if (openEnded && i + 1 < argc)
+      throw std::invalid_argument("argument " + std::to_string(i) +
+                                  " holds a blank and ends in a backslash, which only the last one may: " + argument);
+    if (quoted) line += '"';
     for (char c : argument) {
       if (c == '"') line += '\\';
       line += c;
     }
-    line += '"';
+    if (quoted && !openEnded) line += '"';
   }
   return line;
 }

@@ -23,7 +23,9 @@ private:
   int count_ = 0;
 };
 
-// One command line from a program's arguments, quoted so that CommandInfo gives them back.
+// One command line from a program's arguments, quoted so that CommandInfo gives them back. An
+// argument that holds a blank and ends in a backslash can only be the last one; anywhere else it
+// throws std::invalid_argument.
 std::string joinCommandLine(int argc, const char* const* argv);
 
 }  // namespace memo

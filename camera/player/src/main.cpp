@@ -1,5 +1,7 @@
 // ZamoPlayer: serves the document-camera page's requests and publishes the camera's frames.
 #include <QApplication>
+#include <cstdio>
+#include <stdexcept>
 
 #include "command_info.h"
 #include "memo_app.h"
@@ -8,7 +10,13 @@
 #include "velliqor/offscreen.h"
 
 int main(int argc, char** argv) {
-  const std::string commandLine = memo::joinCommandLine(argc, argv);
+  std::string commandLine;
+  try {
+    commandLine = memo::joinCommandLine(argc, argv);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "ZamoPlayer: %s\n", e.what());
+    return 2;
+  }
   QApplication application(argc, argv);
   // Boxes of the system's libraries (the receiver's errors, the start-up failure) are Qt boxes.
   qtglue::installQtMessageBoxSink();

@@ -24,7 +24,7 @@ MemoApp* currentApp = nullptr;
 MemoApp::MemoApp() { currentApp = this; }
 
 MemoApp::~MemoApp() {
-  exitInstance();
+  if (!exited_) exitInstance();
   if (currentApp == this) currentApp = nullptr;
 }
 
@@ -36,6 +36,7 @@ void MemoApp::newDocument() {
 }
 
 bool MemoApp::initInstance(const std::string& commandLine) {
+  exited_ = false;
   RootManager& root = RootManager::instance();
   registerPlayerStrings();
   // The player hosts the camera control.
@@ -61,7 +62,9 @@ bool MemoApp::initInstance(const std::string& commandLine) {
   } catch (...) {
     showMessageText(nullptr, nullptr, -1, kStartUpFailed, IDS_START_FAILED, nullptr);
   }
-  return true;
+  // After a failure the player runs on only when its receiver already serves; otherwise nobody could
+  // reach it, and it must not keep the single-instance mutex.
+  return root.logic() && root.logic()->isStarted();
 }
 
 int MemoApp::exitInstance() {
@@ -77,6 +80,7 @@ int MemoApp::exitInstance() {
   }
   if (SUCCEEDED(oleResult_)) CoUninitialize();
   oleResult_ = E_FAIL;
+  exited_ = true;
   return 0;
 }
 

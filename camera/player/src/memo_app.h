@@ -15,7 +15,7 @@ constexpr const char* kSingleInstanceMutex = "PluginMemo";
 class MemoApp {
 public:
   MemoApp();
-  ~MemoApp();
+  virtual ~MemoApp();
   MemoApp(const MemoApp&) = delete;
   MemoApp& operator=(const MemoApp&) = delete;
 
@@ -23,14 +23,15 @@ public:
   static MemoApp* current();
 
   // Starts the player; false when the program is to end at once (a second instance, a command that
-  // ends it, or a receiver that could not start).
+  // ends it, a receiver that could not start, or a failure before the receiver started).
   bool initInstance(const std::string& commandLine);
-  // Ends what initInstance set up; also after it answered false.
+  // Ends what initInstance set up; also after it answered false. The destructor calls it unless it
+  // has run already, so that the log receiver hears of the exit once.
   int exitInstance();
 
   // The standard new-file command: the document, main frame and view, unless a frame context is
   // current already.
-  void newDocument();
+  virtual void newDocument();
   MainFrame* mainWindow() const { return frame_.get(); }
   bool holdsInstanceMutex() const { return mutex_ != nullptr; }
   // SW_HIDE (0) after the option "dde".
@@ -38,6 +39,7 @@ public:
 
 private:
   HANDLE mutex_ = nullptr;
+  bool exited_ = false;
   // The result of the thread's COM initialisation; a failure needs no uninitialisation.
   HRESULT oleResult_ = static_cast<HRESULT>(0x80004005u);
   std::unique_ptr<MainFrame> frame_;

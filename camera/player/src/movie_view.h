@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "frame_handover.h"
 #include "winsys/rect.h"
 #include "winsys/types.h"
 #include "wox/event_source.h"
 #include "wox/lockable.h"
+#include "zamo_frame_handover.h"
 
 class QImage;
 class MovieCtl;
@@ -79,7 +79,7 @@ private:
   int state_;
   int lastOpenResult_ = 0;
   mutable wox::LockableObject lock_;
-  FrameHandOver handOver_;
+  zamoprotocol::FrameHandOver handOver_;
   QSize scrollSizes_;
 };
 

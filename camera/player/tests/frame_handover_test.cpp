@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "frame_handover.h"
 #include "winsys/handles.h"
 #include "winsys/section.h"
+#include "zamo_frame_handover.h"
 
-using namespace memo;
+using namespace zamoprotocol;
 
 namespace {
 
@@ -51,19 +51,42 @@ TEST(FrameHandOver, ReaderDoesNotTrustCountsBeyondTheSection) {
   FrameHandOver writer;
   const std::string jpeg(100, 'j');
   ASSERT_TRUE(writer.publish(jpeg.data(), 100, RECT{1, 2, 3, 4}));
+  constexpr auto kSection = static_cast<std::int32_t>(kFrameDataSectionSize);
   struct Case {
     std::int32_t forged;
     std::int32_t read;
   };
-  for (const Case& c : {Case{0x7FFFFFFF, static_cast<std::int32_t>(kFrameDataSectionSize)}, Case{-5, 0}, Case{0, 0},
-                        Case{100, 100}}) {
+  // A count the data section cannot hold announces no frame at all, not the section's bytes.
+  for (const Case& c : {Case{0x7FFFFFFF, 0}, Case{kSection + 1, 0}, Case{-5, 0}, Case{0, 0}, Case{100, 100},
+                        Case{kSection, kSection}}) {
     forgeRecord(FrameSizeRecord{c.forged, 1, 2, 2, 2});
     FrameSizeRecord record{};
     std::vector<char> bytes;
     ASSERT_TRUE(readFrameHandOver(record, bytes));
     EXPECT_EQ(record.byteCount, c.read) << c.forged;
     EXPECT_EQ(bytes.size(), static_cast<std::size_t>(c.read)) << c.forged;
+    EXPECT_EQ(record.imageLeft, 1) << c.forged;
   }
+}
+
+TEST(FrameHandOver, SizeSectionShorterThanTheRecordHoldsNoFrame) {
+  HANDLE data = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, kFrameDataSection);
+  HANDLE size = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, kFrameSizeSection);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(size, nullptr);
+  // Only a count fits, and it fits the data section.
+  void* view = MapViewOfFile(size, FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+  const std::int32_t count = 100;
+  std::memcpy(view, &count, sizeof count);
+  UnmapViewOfFile(view);
+  FrameSizeRecord record{7, 7, 7, 7, 7};
+  std::vector<char> bytes(3);
+  EXPECT_TRUE(readFrameHandOver(record, bytes));
+  EXPECT_EQ((std::vector<int>{record.byteCount, record.imageLeft, record.imageHeight}), (std::vector<int>{0, 0, 0}));
+  EXPECT_TRUE(bytes.empty());
+  CloseHandle(data);
+  CloseHandle(size);
 }
 
 TEST(FrameHandOver, NoSectionsNothingToRead) {

@@ -1,9 +1,9 @@
 #include <thread>
 
 #include "com/hresult.h"
-#include "frame_handover.h"
 #include "player_fixture.h"
 #include "player_protocol.h"
+#include "zamo_frame_handover.h"
 
 using namespace memo;
 using playertest::EventRecorder;

@@ -1,6 +1,10 @@
 #include <QMenuBar>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "command_info.h"
+#include "log_receiver.h"
 #include "main_frame.h"
 #include "memo_app.h"
 #include "memo_logic.h"
@@ -8,7 +12,9 @@
 #include "player_protocol.h"
 #include "winsys/errors.h"
 #include "winsys/handles.h"
+#include "winsys/message_box.h"
 #include "winsys/sync.h"
+#include "wox/exception.h"
 #include "wox/interproc_receiver.h"
 
 using namespace memo;
@@ -49,8 +55,8 @@ TEST(CommandLine, OptionsAndPlainTokens) {
   RootManager::instance().reset();
 }
 
-TEST(CommandLine, ArgumentsComeBackThroughTheSplitter) {
-  const std::vector<std::string> arguments = {"/opt/zamo/ZamoPlayer", "", "a b", "say \"hi\"", "/window", "C:\\tmp"};
+// The command line joined from arguments, as CommandInfo hands its tokens back (options marked).
+std::vector<std::pair<bool, std::string>> tokensOfJoined(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv;
   for (const std::string& a : arguments) argv.push_back(a.c_str());
   CommandInfo info;
@@ -59,8 +65,40 @@ TEST(CommandLine, ArgumentsComeBackThroughTheSplitter) {
   bool isOption = false;
   const char* text = nullptr;
   for (info.next(isOption, text); text; info.next(isOption, text)) tokens.emplace_back(isOption, text);
-  EXPECT_EQ(tokens, (std::vector<std::pair<bool, std::string>>{
-                        {false, ""}, {false, "a b"}, {false, "say \"hi\""}, {true, "window"}, {false, "C:\\tmp"}}));
+  return tokens;
+}
+
+TEST(CommandLine, ArgumentsComeBackThroughTheSplitter) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"/opt/zamo/ZamoPlayer", "", "a b", "say \"hi\"", "/window", "C:\\tmp"},
+      {"/opt/my player/ZamoPlayer", "a b", "x\\"},
+      {"p", "", "C:\\Program Files\\"},
+      {"p", "dir\\", "a\"b\\", "\"\\", "x"},
+      {"p", "a\\\\", "b\\\\\\", "c"},
+      {"p", "\"", "\"\"", "\"quoted\"", "x"},
+      {"p", "\"a b\"", "x"},
+      {"p", "a\\\"b", "a \\\" b", "\\\"", "x"},
+      {"p", "a\"", "a \"", "\" \"", " "},
+      {"p", "", "", ""},
+      {"p", "  ", "x  y", "x"},
+      {"p", "-o", "/a b", "/x y\\"},
+      {"p", "grüße", "日本 語\\"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    std::vector<std::pair<bool, std::string>> expected;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+      const std::string& a = arguments[i];
+      const bool option = !a.empty() && (a[0] == '-' || a[0] == '/');
+      expected.emplace_back(option, option ? a.substr(1) : a);
+    }
+    EXPECT_EQ(tokensOfJoined(arguments), expected) << arguments[0] << " " << arguments[1];
+  }
+}
+
+TEST(CommandLine, ArgumentThatCannotComeBackIsRefused) {
+  // A quoted token cannot end in a backslash unless it ends the line.
+  const char* argv[] = {"p", "a b\\", "x"};
+  EXPECT_THROW(joinCommandLine(3, argv), std::invalid_argument);
 }
 
 class StartUpTest : public playertest::PlayerFixture {
@@ -136,6 +174,58 @@ TEST_F(StartUpTest, SecondInstanceEndsBeforeCreatingAnyWindow) {
   EXPECT_FALSE(second.holdsInstanceMutex() && second.mainWindow());
   EXPECT_EQ(second.mainWindow(), nullptr);
   EXPECT_EQ(lastSource, nullptr);
+}
+
+// An application whose new-file command fails, as creating the main frame can: before the receiver.
+class AppWithFailingFrame : public MemoApp {
+public:
+  explicit AppWithFailingFrame(std::function<void()> failure) : failure_(std::move(failure)) {}
+  void newDocument() override { failure_(); }
+
+private:
+  std::function<void()> failure_;
+};
+
+TEST_F(StartUpTest, FailureBeforeTheReceiverIsReportedAndEndsStartUp) {
+  winsys::RecordingMessageBoxSink boxes;
+  winsys::ScopedMessageBoxSink scope(boxes);
+  const auto shownSince = [&](std::size_t from) {
+    std::vector<std::string> texts;
+    const auto all = boxes.boxes();
+    for (std::size_t i = from; i < all.size(); ++i) texts.push_back(all[i].text);
+    return texts;
+  };
+  struct Case {
+    std::function<void()> failure;
+    std::string text;
+  };
+  for (const Case& c : {Case{[] { throw wox::Exception("no frame"); }, "no frame-(e8020001)"},
+                        Case{[] { throw std::bad_alloc(); }, "起動できませんでした。(VD002)-(e8020001)"}}) {
+    SCOPED_TRACE(c.text);
+    const std::size_t before = boxes.boxes().size();
+    app = std::make_unique<AppWithFailingFrame>(c.failure);
+    EXPECT_FALSE(app->initInstance("ZamoPlayer"));
+    EXPECT_EQ(shownSince(before), std::vector<std::string>{c.text});
+    EXPECT_FALSE(RootManager::instance().logic()->isStarted());
+    // What the program does when start-up ended: the next player may start.
+    app->exitInstance();
+    EXPECT_TRUE(mutexIsFree());
+    app.reset();
+  }
+}
+
+TEST_F(StartUpTest, ExitTellsTheLogReceiverOnceThatThePlayerQuits) {
+  for (const char* line : {"ZamoPlayer", "ZamoPlayer /RegServer"}) {
+    logtest::LogReceiver logReceiver("zamoplayer", "1");
+    ASSERT_TRUE(logReceiver.started());
+    // As the program runs it: start, exit, and the application object goes.
+    app = std::make_unique<MemoApp>();
+    app->initInstance(line);
+    EXPECT_TRUE(logReceiver.requests().empty()) << line;
+    app->exitInstance();
+    app.reset();
+    EXPECT_EQ(logReceiver.requests(), std::vector<std::string>{"Q"}) << line;
+  }
 }
 
 }  // namespace

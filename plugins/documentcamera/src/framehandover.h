@@ -3,9 +3,6 @@
 // "ZAMOSIZE" (the byte count first, then the picture rectangle).
 #include <QPixmap>
 
-extern const char kFrameDataBlock[];
-extern const char kFrameSizeBlock[];
-
 // False when either block is missing. Otherwise true, with picture holding the decoded frame, or null
 // when the bytes do not decode or the byte count does not fit the data block.
 bool readHandedOverFrame(QPixmap& picture);

@@ -10,11 +10,11 @@
 #include "camsim/frames.h"
 #include "camsim/simulator.h"
 #include "com_testing.h"
-#include "frame_handover.h"
 #include "../player_process.h"
 #include "test_env.h"
 #include "winsys/handles.h"
 #include "winsys/sync.h"
+#include "zamo_frame_handover.h"
 
 using namespace memo;
 using namespace playertest;

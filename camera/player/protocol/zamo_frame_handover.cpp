@@ -1,4 +1,4 @@
-#include "frame_handover.h"
+#include "zamo_frame_handover.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "winsys/handles.h"
 #include "winsys/section.h"
 
-namespace memo {
+namespace zamoprotocol {
 
 namespace {
 // A mapped view, unmapped when the scope ends.
@@ -69,17 +69,18 @@ bool FrameHandOver::publish(const char* bytes, int size, const RECT& shown) {
 }
 
 bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes) {
+  record = FrameSizeRecord{};
+  bytes.clear();
   OpenSection dataSection(kFrameDataSection);
   OpenSection sizeSection(kFrameSizeSection);
   View data(dataSection.get(), FILE_MAP_READ);
   View size(sizeSection.get(), FILE_MAP_READ);
-  if (!data.bytes() || !size.bytes() || size.size() < sizeof(FrameSizeRecord)) return false;
+  if (!data.bytes() || !size.bytes()) return false;
+  if (size.size() < sizeof record) return true;
   std::memcpy(&record, size.bytes(), sizeof record);
-  const std::size_t count =
-      record.byteCount > 0 ? std::min<std::size_t>(static_cast<std::size_t>(record.byteCount), data.size()) : 0;
-  record.byteCount = static_cast<std::int32_t>(count);
-  bytes.assign(data.bytes(), data.bytes() + count);
+  if (record.byteCount < 0 || static_cast<std::size_t>(record.byteCount) > data.size()) record.byteCount = 0;
+  bytes.assign(data.bytes(), data.bytes() + record.byteCount);
   return true;
 }
 
-}  // namespace memo
+}  // namespace zamoprotocol

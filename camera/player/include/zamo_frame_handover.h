@@ -8,7 +8,7 @@
 #include "winsys/rect.h"
 #include "winsys/types.h"
 
-namespace memo {
+namespace zamoprotocol {
 
 constexpr const char* kFrameDataSection = "ZAMODATA";
 constexpr unsigned kFrameDataSectionSize = 10000000;
@@ -45,10 +45,11 @@ private:
   HANDLE size_;
 };
 
-// The reader's side: opens both sections by name and copies the record and the bytes it announces.
-// A byte count below 0 or beyond the data section is not trusted: the copy stops at the section's end
-// (nothing for a negative count) and record.byteCount tells what was copied. False when either
+// The reader's side (the camera page, and tests of the player): opens both sections by name and
+// copies the record and the bytes it announces. The record comes from another process: a byte count
+// below 0 or beyond the data section announces no frame, and a size section shorter than the record
+// holds none; then nothing is copied and record.byteCount is 0. False, with nothing read, when either
 // section is missing or cannot be mapped.
 bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes);
 
-}  // namespace memo
+}  // namespace zamoprotocol
