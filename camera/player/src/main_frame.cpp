@@ -49,7 +49,7 @@ MainFrame::~MainFrame() {
   destroyFrameWindow(window());
   setWindow(nullptr);
   RootManager::instance().removeFrameContext(this);
-  delete view_;  // before the frame context goes, so that the view's source closes first
+  delete view_;  // the view and its camera source go before the document they show
   view_ = nullptr;
   delete document_;
 }
