@@ -37,7 +37,7 @@ private:
   CTopLevelWidgetParentHelper() = default;
 };
 
-// Held while a plug-in runs a modal dialog: the host keeps its own pop-ups and scripted steps back.
+// Held while a plug-in runs a modal dialog, so that the host can tell that one is open (nestable).
 class CModalBlock {
 public:
   CModalBlock();
