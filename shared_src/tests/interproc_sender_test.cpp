@@ -314,8 +314,10 @@ TEST_F(SenderWait, WithoutACachedWindowTheListedOneIsTriedOnce) {
   EXPECT_EQ(clock.sleeps(), pauses(4));
 }
 
-TEST_F(SenderWait, TimeOutEndsEachTryAndTheCallTriesTwice) {
-  ASSERT_TRUE(sender.refresh());  // a cached window: a failed try is followed by a second one
+TEST_F(SenderWait, TimeOutEndsEachTryAndTheSecondWaitsForTheFirstAnswer) {
+  // A cached window: a timed-out try is followed by a second one, which sends nothing new while the
+  // first may still be answered, and waits for that answer as long again.
+  ASSERT_TRUE(sender.refresh());
   EXPECT_FALSE(sender.request(bytes("anyone?"), reply, 1000));
   EXPECT_EQ(sender.getWindow(), nullptr);
   // Each try ends once more than 1000 ms have passed: 20 x 1 + 99 x 10.
