@@ -56,7 +56,7 @@ private:
   pid_t pid_;
 };
 
-// Keeps the time per iteration of every run (of the "min" aggregate when there are repetitions),
+// Keeps the time per iteration of every run (of the "median" aggregate when there are repetitions),
 // by "<function>/<first argument>" or "<function>", besides printing as usual.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -64,7 +64,7 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       const std::string name = run.benchmark_name();
       const std::size_t first = name.find('/');
       std::string key = name.substr(0, first);
@@ -86,9 +86,10 @@ public:
 };
 
 // The machine may be busy with other work: benchmarks that are compared run in several repetitions,
-// interleaved with the others, and the ratios compare the fastest ones (the "min" statistic).
+// interleaved with the others, and the ratios compare their medians. (The fastest repetition is no
+// good measure: a raw socket ping-pong now and then runs several times faster than usual, when both
+// ends happen to share a processor.)
 constexpr int kRepetitions = 5;
-inline double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
 
 // Runs the benchmarks with the given reporter; the repetitions of different benchmarks interleave.
 inline void runBenchmarks(int argc, char** argv, RecordingReporter& reporter) {

@@ -69,15 +69,12 @@ void FrameHandOver(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.size()));
 }
 
-using benchsupport::fastest;
 using benchsupport::kRepetitions;
 constexpr int64_t kTypicalFrame = 200 * 1024;
 constexpr int64_t kLargestFrame = 1 << 20;
 
-BENCHMARK(PlainMemcpy)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(FrameHandOver)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->Repetitions(kRepetitions)
-    ->ComputeStatistics("min", fastest);
+BENCHMARK(PlainMemcpy)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(FrameHandOver)->Arg(kTypicalFrame)->Arg(kLargestFrame)->UseRealTime()->Repetitions(kRepetitions);
 
 }  // namespace
 

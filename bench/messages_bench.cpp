@@ -21,7 +21,6 @@ constexpr std::size_t kBigMessage = 1 << 20;
 constexpr unsigned kTimeoutMs = 10000;
 constexpr double kRoundTripLimit = 10.0;
 
-using benchsupport::fastest;
 using benchsupport::kRepetitions;
 using benchsupport::Peer;
 
@@ -118,11 +117,11 @@ void OneWay1MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigMessage));
 }
 
-// Every benchmark runs in several repetitions; the ratios compare the fastest ones.
-BENCHMARK(RawPingPong100)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
-BENCHMARK(RequestRoundTrip100)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
-BENCHMARK(RawTransfer1MiB)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
-BENCHMARK(OneWay1MiB)->UseRealTime()->Repetitions(kRepetitions)->ComputeStatistics("min", fastest);
+// Every benchmark runs in several repetitions; the ratios compare their medians.
+BENCHMARK(RawPingPong100)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(RequestRoundTrip100)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(RawTransfer1MiB)->UseRealTime()->Repetitions(kRepetitions);
+BENCHMARK(OneWay1MiB)->UseRealTime()->Repetitions(kRepetitions);
 
 }  // namespace
 
