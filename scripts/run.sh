@@ -23,7 +23,10 @@ if [ -n "${DISPLAY:-}" ]; then
   "$build/bin/Velliqor"
 else
   shot="$build/camera-page.png"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/bin/Velliqor" \
-    --script "wait 500; trigger zamo.open; wait 5000; screenshot $shot; quit"
+  # The player leaves a moment after the whiteboard: the virtual screen stays until it has gone.
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "$1" --script "$2"; status=$?
+    for _ in $(seq 50); do pgrep -x -U "$(id -u)" ZamoPlayer >/dev/null || break; sleep 0.1; done
+    exit $status' run "$build/bin/Velliqor" "wait 500; trigger zamo.open; wait 5000; screenshot $shot; quit"
   echo "No display: the whiteboard ran on a virtual screen; its camera page is in $shot"
 fi
