@@ -118,6 +118,17 @@ double rawSecondsPerPicture(std::size_t size) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - rawStart).count() / kBaselineRounds;
 }
 
+// Pictures and bytes per second of the measured loop that began at start, and its time per picture
+// against the bare socket pair's.
+void reportPictures(benchmark::State& state, std::int64_t pictures, std::size_t size,
+                    std::chrono::steady_clock::time_point start, double rawSecondsPerPicture) {
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetBytesProcessed(pictures * static_cast<std::int64_t>(size));
+  state.counters["picture_bytes"] = static_cast<double>(size);
+  state.counters["pictures_per_second"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+  state.counters["vs_raw_socket"] = (seconds / pictures) / rawSecondsPerPicture;
+}
+
 void BM_PictureThroughTransport(benchmark::State& state) {
   camsim::CameraConfig config = camsim::CameraConfig::forModel(1);
   config.repeatPicture = true;
@@ -141,11 +152,7 @@ void BM_PictureThroughTransport(benchmark::State& state) {
     benchmark::DoNotOptimize(fetchThroughTransport(transport, record, picture, chunk));
     ++pictures;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetBytesProcessed(pictures * static_cast<std::int64_t>(size));
-  state.counters["picture_bytes"] = static_cast<double>(size);
-  state.counters["pictures_per_second"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
-  state.counters["vs_raw_socket"] = (seconds / pictures) / rawSeconds;
+  reportPictures(state, pictures, size, start, rawSeconds);
   transport.Close(&record);
 }
 // The work happens on the simulated camera's thread too: rates are per wall-clock second.
@@ -179,11 +186,7 @@ void BM_PictureThroughCameraObject(benchmark::State& state) {
     camera->Control(DEVCTL_L_RELEASE_PICTURE, &data);
     ++pictures;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetBytesProcessed(pictures * static_cast<std::int64_t>(size));
-  state.counters["picture_bytes"] = static_cast<double>(size);
-  state.counters["pictures_per_second"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
-  state.counters["vs_raw_socket"] = (seconds / pictures) / rawSeconds;
+  reportPictures(state, pictures, size, start, rawSeconds);
   control->Close(1);
   ReleaseDeviceController(control);
 }

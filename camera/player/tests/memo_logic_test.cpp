@@ -31,12 +31,6 @@ struct PageReceiver : wox::InterProcMsgListener {
   std::string part() const { return receiver.getReceiverName(); }
 };
 
-std::vector<char> bytes(std::initializer_list<int> values) {
-  std::vector<char> out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
 class MemoLogicTest : public PlayerFixture {
 protected:
   void SetUp() override {

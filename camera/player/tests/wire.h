@@ -2,6 +2,7 @@
 // Building player messages and reading replies byte by byte in tests.
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ inline std::vector<char> actionMessage(std::int16_t code, const std::string& arg
   return Wire().u8(1).i16(code).str(argument);
 }
 inline std::vector<char> queryMessage(std::uint8_t code) { return Wire().u8(3).u8(code); }
+
+// Expected bytes written as small numbers: bytes({2, 0, 16}).
+inline std::vector<char> bytes(std::initializer_list<int> values) {
+  std::vector<char> out;
+  for (int v : values) out.push_back(static_cast<char>(v));
+  return out;
+}
 
 // Reads int32 values from a reply.
 inline std::int32_t int32At(const std::vector<char>& reply, std::size_t offset) {

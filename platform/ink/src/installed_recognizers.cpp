@@ -3,25 +3,11 @@
 #include <sstream>
 
 #include "winsys/registry.h"
+#include "winsys/registry_key.h"
 
 namespace ink {
 
 namespace {
-
-class Key {
- public:
-  Key() = default;
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-  ~Key() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* out() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
 
 std::string readString(HKEY key, const char* subKey, const char* name) {
   DWORD size = 0;
@@ -52,8 +38,8 @@ std::vector<unsigned> parseLanguages(const std::string& text) {
 
 std::vector<InstalledRecognizer> installedRecognizers() {
   std::vector<InstalledRecognizer> result;
-  Key key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRecognizersKey, 0, KEY_READ, key.out()) != ERROR_SUCCESS) return result;
+  winsys::RegistryKey key;
+  if (winsys::RegistryKey::open(HKEY_LOCAL_MACHINE, kRecognizersKey, key) != ERROR_SUCCESS) return result;
   for (DWORD index = 0;; ++index) {
     char name[256];
     DWORD length = sizeof name;
@@ -72,13 +58,9 @@ bool installRecognizer(const InstalledRecognizer& recognizer) {
   }
   const std::string path = std::string(kRecognizersKey) + "\\" + recognizer.name;
   const std::string value = languages.str();
-  Key key;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, key.out(), nullptr) !=
-      ERROR_SUCCESS) {
-    return false;
-  }
-  return RegSetValueExA(key.get(), "Languages", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                        static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+  winsys::RegistryKey key;
+  if (winsys::RegistryKey::create(HKEY_LOCAL_MACHINE, path, key) != ERROR_SUCCESS) return false;
+  return key.writeString("Languages", value) == ERROR_SUCCESS;
 }
 
 void uninstallRecognizers() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecognizersKey), RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecognizersKey); }

@@ -15,12 +15,6 @@ using namespace playertest;
 
 namespace {
 
-std::vector<char> bytes(std::initializer_list<int> values) {
-  std::vector<char> out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
 class PlayerProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {

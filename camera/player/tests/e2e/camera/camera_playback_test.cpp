@@ -21,12 +21,6 @@ using namespace playertest;
 
 namespace {
 
-std::vector<char> bytes(std::initializer_list<int> values) {
-  std::vector<char> out;
-  for (int v : values) out.push_back(static_cast<char>(v));
-  return out;
-}
-
 // What a model-1 camera's picture of that counter looks like once the host put its header in front.
 camsim::Bytes expectedPicture(std::uint32_t counter) {
   const camsim::Bytes full = camsim::encodeFrame(1024, 768, counter);
