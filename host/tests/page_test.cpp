@@ -158,7 +158,8 @@ TEST(HostWithoutWhiteboard, StartsWithAnEmptyDocument) {
 TEST_F(PageTest, ToolChangesAreSignalledAndPensRemembered) {
   CToolManager* tools = CVelliqor::getToolManager();
   int changes = 0;
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, [&changes] { ++changes; });
+  const CScopedConnection counting(
+      QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, [&changes] { ++changes; }));
   struct Case {
     const char* tool;
     bool pen;
@@ -261,11 +262,11 @@ TEST(GridHelper, SnapsOnlyWhenAskedOrShown) {
                         {false, false, {149, 51}, {100, 100}},
                         {true, true, {149, 51}, {100, 100}},
                         {true, true, {-151, 0}, {-200, 0}}};
+  const CScopedGridSettings grid;
   for (const Case& c : cases) {
     CGridHelper::setSnapEnabled(c.snapping);
     EXPECT_EQ(CGridHelper::snapToAnyIntersection(c.in, c.onlyWhenShown), c.out);
   }
-  CGridHelper::setSnapEnabled(false);
 }
 
 }  // namespace
@@ -274,10 +275,10 @@ namespace {
 
 TEST_F(PageTest, DialogsInLiveDesktopModeAreAnnounced) {
   QStringList seen;
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode,
-                   [&seen] { seen << "shown"; });
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogHiddenInLiveDesktopMode,
-                   [&seen] { seen << "hidden"; });
+  const CScopedConnection shown(QObject::connect(
+      CControlSignalSource::get(), &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode, [&seen] { seen << "shown"; }));
+  const CScopedConnection hidden(QObject::connect(
+      CControlSignalSource::get(), &CControlSignalSource::signalDialogHiddenInLiveDesktopMode, [&seen] { seen << "hidden"; }));
   QDialog dialog;
   dialog.show();
   dialog.hide();

@@ -8,6 +8,7 @@
 #include <QLibrary>
 #include <QMainWindow>
 
+#include "scoped_env.h"
 #include "velliqor/action.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
@@ -217,11 +218,12 @@ TEST_F(PluginLoaderTest, BuiltPackageIsCopiedWholeAndLoaded) {
   QFile page(package + "/help/en/index.html");
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.close();
-  const QByteArray bin = qgetenv("ZAMO_BIN_DIR");
-  qputenv("ZAMO_BIN_DIR", QFile::encodeName(top.path() + "/bin"));
   QString error;
-  IPlugin* plugin = kit.installBuiltPackage("jp.zaviravoror.hosttest-1.0", "hosttestplugin", &error);
-  qputenv("ZAMO_BIN_DIR", bin);
+  IPlugin* plugin = nullptr;
+  {
+    const testenv::ScopedEnv bin("ZAMO_BIN_DIR", QFile::encodeName(top.path() + "/bin").constData());
+    plugin = kit.installBuiltPackage("jp.zaviravoror.hosttest-1.0", "hosttestplugin", &error);
+  }
   ASSERT_TRUE(plugin) << error.toStdString();
   EXPECT_EQ(plugin->getID(), "jp.zaviravoror.hosttest-1.0");
   for (const char* file : {"hosttest_ja.qm", "help/en/index.html"}) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "scoped_env.h"
 #include "settingswnd.h"
 #include "slotsettings.h"
 #include "slottest.h"
@@ -33,13 +34,11 @@ TEST_F(SettingsTest, FolderLiesInTheApplicationDataFolderAndIsCreated) {
 }
 
 TEST_F(SettingsTest, FolderFallsBackToHomeWhenItCannotBeMade) {
-  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
   // A plain file where the folder's parent should be.
-  const QString blocker = QString::fromLocal8Bit(saved) + "-file";
+  const QString blocker = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "-file";
   writeFile(blocker, "x");
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+  const testenv::ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(blocker).constData());
   EXPECT_EQ(getPlatformSettingsDir(), QDir::homePath());
-  qputenv("XDG_CONFIG_HOME", saved);
 }
 
 TEST_F(SettingsTest, StoredCountIsUsedOnlyWhenItFitsTheDrums) {
