@@ -2,7 +2,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QMessageBox>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +14,7 @@
 #include "velliqor/log.h"
 #include "velliqor/offscreen.h"
 #include "velliqor/pluginmanager.h"
+#include "velliqor/pluginreport.h"
 
 namespace {
 int runHost(QApplication& app, const QCommandLineParser& options) {
@@ -42,12 +42,10 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
   {
     CMainWindow window(core, plugins);
     plugins.loadAll();
-    if (!plugins.errors().isEmpty() && script.isEmpty()) {
-      QMessageBox::warning(&window, QStringLiteral("Dravelin Software"), plugins.errors().join("\n"));
-    }
     plugins.setUpAll();
     core.announceLanguage();
-    window.show();
+    window.showMaximized();
+    reportPluginErrors(plugins.errors(), &window, script.isEmpty());
     std::unique_ptr<CScriptRunner> runner;
     if (!script.isEmpty()) {
       runner = std::make_unique<CScriptRunner>(script, core, plugins, window);

@@ -30,6 +30,7 @@ namespace {
 QString title(const QString& id, bool japanese) {
   static const QMap<QString, QPair<QString, QString>> titles = {
       {"menu.edit", {"Edit", QString::fromUtf8("編集")}},
+      {"action.closepage", {"Close page", QString::fromUtf8("ページを閉じる")}},
       {"menu.insert", {"Insert", QString::fromUtf8("挿入")}},
       {"menu.tool", {"Tools", QString::fromUtf8("ツール")}},
       {"menu.accessories", {"Accessories", QString::fromUtf8("アクセサリ")}},
@@ -48,7 +49,7 @@ QString title(const QString& id, bool japanese) {
 
 CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_(core), plugins_(plugins) {
   setWindowTitle(QStringLiteral("Dravelin Software"));
-  resize(1024, 768);
+  resize(1024, 768);  // the size it returns to from maximised
   core_.guiManager()->setMainWindow(this);
   setCentralWidget(core_.view());
 
@@ -96,6 +97,9 @@ void CMainWindow::buildMenus() {
   redo->setShortcut(QKeySequence::Redo);
   editMenu_->addAction(undo);
   editMenu_->addAction(redo);
+  editMenu_->addSeparator();
+  closePage_ = editMenu_->addAction(QString(), this, &CMainWindow::closePage);
+  closePage_->setShortcut(QKeySequence::Close);
   for (const QString& id : core_.menuIds()) {
     QMenu* menu = menuBar()->addMenu(QString());
     menus_.insert(id, menu);
@@ -174,9 +178,19 @@ void CMainWindow::selectTopicRow(int row) {
   }
 }
 
+void CMainWindow::closePage() {
+  try {
+    core_.workspace()->closeCurrentTopic();
+  } catch (...) {
+    // Only a document without its whiteboard goes on to a page that can fail to open.
+    CLogSystem::write("ERROR", QStringLiteral("Closed the page; the next one cannot be shown"));
+  }
+}
+
 void CMainWindow::retitle() {
   const bool japanese = CVelliqorCore::currentLocaleSetting() == QLatin1String("ja");
   editMenu_->setTitle(title("menu.edit", japanese));
+  closePage_->setText(title("action.closepage", japanese));
   for (auto it = menus_.cbegin(); it != menus_.cend(); ++it) it.value()->setTitle(title(it.key(), japanese));
   languageMenu_->setTitle(title("menu.language", japanese));
   aboutMenu_->setTitle(title("menu.about", japanese));

@@ -66,6 +66,7 @@ bool CScriptRunner::run(const QString& command) {
     core_.workspace()->setCurrentTopicAndPage(topic, -1, -1, true);
     return true;
   }
+  if (verb == QLatin1String("close-page")) return core_.workspace()->closeCurrentTopic();
   if (verb == QLatin1String("tool")) return core_.toolManager()->setActiveTool(argument);
   if (verb == QLatin1String("language")) {
     if (argument != QLatin1String("en") && argument != QLatin1String("ja")) return false;

@@ -3,6 +3,7 @@
 // (also the event loop of a modal dialog that an earlier command opened).
 //   trigger <action>       run an action as its menu entry does
 //   select-topic <index>   make a topic of the document current
+//   close-page             close the current page (not the whiteboard), as the menu's "Close page"
 //   tool <name>            choose a board tool
 //   language <en|ja>       switch the user-interface language
 //   screenshot <file>      save a picture of the main window

@@ -39,6 +39,7 @@ public:
     if (failing_) throw std::runtime_error("cannot open");
   }
   void leaveTopic() override { calls_->append(getName() + ".leave"); }
+  ~RecordingTopic() override { calls_->append(getName() + ".destroyed"); }
 
 private:
   QStringList* calls_;
@@ -120,6 +121,33 @@ TEST_F(PageTest, TopicThatCannotOpenLeavesNothingCurrentAndCanBeRemoved) {
   EXPECT_EQ(calls, QStringList({"f.select"}));
   EXPECT_EQ(document()->getTopicCount(), 1);
   EXPECT_EQ(workspace()->getCurrentPaper(), page);
+}
+
+TEST_F(PageTest, ClosePageLeavesAndDestroysTheTopicAndShowsTheWhiteboard) {
+  CTopic* whiteboard = document()->getWhiteboardTopic();
+  document()->addTopic(boost::shared_ptr<CTopic>(new RecordingTopic("a", &calls)));
+  document()->addTopic(boost::shared_ptr<CTopic>(new RecordingTopic("b", &calls)));
+  CTopic* b = document()->getTopicAt(2);
+  workspace()->setCurrentTopicAndPage(b, -1, -1, true);
+  // An undoable stroke on the page that goes: undo and redo afterwards find nothing and do no harm.
+  boost::shared_ptr<CComponent> line = CComponent::create("line");
+  ASSERT_TRUE(CVelliqor::invokeInsertCommand(line, b->getPaperAt(0)->getID(), -1));
+  line.reset();
+
+  EXPECT_TRUE(workspace()->closeCurrentTopic());
+  EXPECT_EQ(calls, QStringList({"b.select", "b.leave", "b.destroyed"}));
+  EXPECT_EQ(document()->getTopicCount(), 2);
+  EXPECT_EQ(workspace()->getCurrentTopic(), whiteboard);
+  EXPECT_EQ(CVelliqor::getView()->currentPaper(), whiteboard->getPaperAt(0));
+  document()->undoStack()->undo();
+  document()->undoStack()->redo();
+  EXPECT_EQ(whiteboard->getPaperAt(0)->getComponentCount(), 0);
+
+  // The whiteboard stays; a topic that is not current is removed and destroyed as well.
+  EXPECT_FALSE(workspace()->closeCurrentTopic());
+  workspace()->deleteTopic(1);
+  EXPECT_EQ(calls.last(), "a.destroyed");
+  EXPECT_EQ(document()->getTopicCount(), 1);
 }
 
 TEST_F(PageTest, CopyPaperCopiesPropertiesAndComponents) {

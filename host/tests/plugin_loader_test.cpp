@@ -7,11 +7,14 @@
 #include <QTemporaryDir>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QRegularExpression>
+#include <iterator>
 
 #include "scoped_env.h"
 #include "velliqor/action.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginreport.h"
 #include "velliqor/pluginsteps.h"
 #include "velliqor/testkit.h"
 
@@ -157,28 +160,60 @@ TEST_F(PluginLoaderTest, RefusedRegistrationLeavesActionsOutOfTheMenu) {
   EXPECT_TRUE(kit.core().actionManager()->getAction("hosttest.stamp") == nullptr);
 }
 
-TEST_F(PluginLoaderTest, WrongLibrariesAreRefusedWithAClearMessage) {
+// Every broken library is named with the loader's own reason, the box lists them all, and the good
+// plug-in beside them loads.
+TEST_F(PluginLoaderTest, BrokenLibrariesAreEachNamedWithTheLoadersReason) {
+  QFile good(testPluginLibrary("hosttestplugin"));
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
   struct Case {
-    const char* library;
+    const char* name;      // file in the plug-ins folder
+    const char* built;     // a test library copied there, or null for the content below
+    QByteArray content;
     const char* reason;
   };
   const Case cases[] = {
-      {"badinterfaceid", "interface id \"jp.zaviravoror.dravelin.cpluginex/1.2\" differs"},
-      {"badverification", "verification text \"pattern=QT_PLUGIN_VERIFICATION_DATA\\nversion=4.5.2"},
-      {"noverification", "exports no verification text"},
+      {"libbadinterfaceid.so", "badinterfaceid", {}, "interface id \"jp.zaviravoror.dravelin.cpluginex/1.2\" differs"},
+      {"libbadverification.so", "badverification", {}, "verification text \"pattern=QT_PLUGIN_VERIFICATION_DATA\\nversion=4.5.2"},
+      {"libnoverification.so", "noverification", {}, "undefined symbol: qt_plugin_query_verification_data"},
+      {"libunresolvedsymbol.so", "unresolvedsymbol", {}, "undefined symbol: velliqor_test_missing_symbol"},
+      {"libgarbage.so", nullptr, QByteArray(5000, '\x5a'), "invalid ELF header"},
+      {"libempty.so", nullptr, QByteArray(), "file too short"},
+      {"libtruncated.so", nullptr, good.read(2000), "the file is cut short: it holds 2000 bytes"},
   };
   for (const Case& c : cases) {
-    const QString file = kit.installPluginFile(testPluginLibrary(c.library));
-    QString error;
-    EXPECT_EQ(kit.pluginManager().loadPlugin(file, &error), nullptr) << c.library;
-    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
-    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    if (c.built) {
+      kit.installPluginFile(testPluginLibrary(c.built));
+      continue;
+    }
+    QFile file(kit.pluginsFolder() + "/" + c.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(c.content), c.content.size());
   }
+  kit.installPluginFile(testPluginLibrary("hosttestplugin"), "jp.zaviravoror.hosttest-1.0");
   // A package's ordinary library is no plug-in and no error.
   kit.installPluginFile(CHostTestKit::builtLibrary("libvelliqorguiutil.so"), "some.package");
+
   kit.pluginManager().loadAll();
-  EXPECT_EQ(kit.pluginManager().errors().size(), 3);
-  EXPECT_TRUE(kit.pluginManager().plugins().isEmpty());
+  kit.pluginManager().setUpAll();
+  ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
+  EXPECT_EQ(kit.pluginManager().plugins()[0].plugin->getID(), "jp.zaviravoror.hosttest-1.0");
+  const QStringList errors = kit.pluginManager().errors();
+  EXPECT_EQ(errors.size(), static_cast<int>(std::size(cases))) << errors.join('\n').toStdString();
+  for (const Case& c : cases) {
+    const QString file = kit.pluginsFolder() + "/" + c.name;
+    const QStringList lines = errors.filter("Plug-in " + file + " refused: ");
+    ASSERT_EQ(lines.size(), 1) << c.name;
+    const QString reason = lines[0].section(" refused: ", 1);
+    EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
+    EXPECT_FALSE(reason.contains("exports no verification text")) << reason.toStdString();
+  }
+  // The warning in the log, at the default level, and once in a box.
+  EXPECT_EQ(kit.logLines().filter(QRegularExpression("^ERROR Plug-in .* refused: ")).size(), errors.size());
+  reportPluginErrors(errors, &kit.mainWindow(), true);
+  ASSERT_EQ(kit.messageBoxes().size(), 1);
+  EXPECT_EQ(kit.messageBoxes()[0].title, "Dravelin Software");
+  EXPECT_EQ(kit.messageBoxes()[0].icon, QMessageBox::Warning);
+  for (const QString& error : errors) EXPECT_TRUE(kit.messageBoxes()[0].text.contains(error)) << error.toStdString();
 }
 
 TEST_F(PluginLoaderTest, TriggeredActionRunsBetweenTheHostSignals) {
