@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QScreen>
 #include <cstdio>
 #include <memory>
 
@@ -44,6 +45,8 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
     plugins.loadAll();
     plugins.setUpAll();
     core.announceLanguage();
+    // Without a window manager, maximised is only a wish: the window takes the screen's free area.
+    window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
     reportPluginErrors(plugins.errors(), &window, script.isEmpty());
     std::unique_ptr<CScriptRunner> runner;

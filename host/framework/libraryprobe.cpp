@@ -40,7 +40,7 @@ QString elfMappingDefect(const QString& path) {
   return QString();
 }
 
-CLibraryHandle::CLibraryHandle(const QString& file) {
+CLibraryHandle::CLibraryHandle(const QString& file) : file_(file) {
   handle_ = dlopen(QFile::encodeName(file).constData(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle_) takeError();
 }
@@ -60,4 +60,6 @@ void* CLibraryHandle::symbol(const char* name) {
 void CLibraryHandle::takeError() {
   const char* why = dlerror();
   error_ = QString::fromLocal8Bit(why ? why : "refused by the dynamic loader");
+  // The loader starts with the file name, which the caller names already.
+  if (error_.startsWith(file_ + QStringLiteral(": "))) error_.remove(0, file_.size() + 2);
 }

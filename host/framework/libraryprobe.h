@@ -24,6 +24,7 @@ public:
 private:
   void takeError();
 
+  QString file_;
   void* handle_ = nullptr;
   QString error_;
 };
