@@ -7,7 +7,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "hostile_paths.h"
 #include "settingswnd.h"
 #include "slotsettings.h"
 #include "slottest.h"
@@ -117,6 +124,91 @@ TEST_F(SettingsTest, OkStoresTheCountAndCancelLeavesTheFileAlone) {
     EXPECT_EQ(readStoredDigits(), 2);
     EXPECT_EQ(g_settingsDigit, 2);
     EXPECT_TRUE(g_bUpdateValue);
+  }
+}
+
+// Files an editor or an accident leaves at the settings path, read and written through the dialog: a
+// count the file holds survives with every other node, what is not a regular file is neither opened
+// nor replaced, a save that fails is reported and leaves the old file whole, and nothing blocks.
+TEST_F(SettingsTest, HostileSettingsFilesThroughTheDialog) {
+  const QString path = settingsFile();
+  const QString folder = getPlatformSettingsDir();
+  const std::string native = QFile::encodeName(path).toStdString();
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    int shown;              // the count the dialog reads
+    bool saved;             // whether OK stores 2
+    const char* keeps;      // text the file holds afterwards besides the count
+    bool unwritableFolder = false;
+  };
+  const Case cases[] = {
+      {"declaration first",
+       [&] { writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml><settings><digit>5</digit></settings></xml>\n"); },
+       5, true, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+      {"comment first", [&] { writeFile(path, "<!-- chosen by hand -->\n<xml><settings><digit>5</digit></settings></xml>"); },
+       5, true, "<!-- chosen by hand -->"},
+      {"processing instruction",
+       [&] { writeFile(path, "<?editor tabs=2?><xml><settings><digit>5</digit></settings><more>x</more></xml>"); }, 5,
+       true, "<more>x</more>"},
+      {"fifo", nullptr, 3, false, nullptr},
+      {"directory",
+       [&] {
+         ASSERT_EQ(0, mkdir(native.c_str(), 0700));
+         writeFile(path + "/inside", "kept");
+       },
+       3, false, nullptr},
+      {"symlink to a device", [&] { ASSERT_EQ(0, symlink("/dev/zero", native.c_str())); }, 3, false, nullptr},
+      {"unwritable folder",
+       [&] { writeFile(path, "<!-- mine --><xml><settings><digit>5</digit></settings></xml>"); }, 5, false,
+       "<!-- mine --><xml><settings><digit>5</digit></settings></xml>", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<testenv::WatchedFifo> fifo;
+    if (c.make) {
+      c.make();
+    } else {
+      fifo = std::make_unique<testenv::WatchedFifo>(native);
+      ASSERT_TRUE(fifo->created());
+    }
+    struct stat before {};
+    ASSERT_EQ(0, lstat(native.c_str(), &before));
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (c.unwritableFolder) chmod(folderName.constData(), 0555);
+    const auto start = std::chrono::steady_clock::now();
+    {
+      testenv::NoPermissionOverride asAUser;
+      CSettingsWnd dialog(nullptr);
+      EXPECT_EQ(dialog.spinBox()->value(), c.shown);
+      dialog.spinBox()->setValue(2);
+      ModalBoxCatcher boxes;
+      dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      if (c.saved) {
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+      } else {
+        ASSERT_EQ(boxes.boxes.size(), 1);
+        EXPECT_EQ(boxes.boxes[0].text, "The settings could not be saved.");
+        EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
+      }
+      EXPECT_EQ(readStoredDigits(), c.saved ? 2 : c.shown);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "blocked";
+    if (c.unwritableFolder) chmod(folderName.constData(), 0700);
+    if (fifo) EXPECT_FALSE(fifo->takeOpened()) << "the pipe was opened";
+
+    struct stat after {};
+    ASSERT_EQ(0, lstat(native.c_str(), &after));
+    if (!c.saved) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the entry was replaced";
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    if (c.keeps) EXPECT_TRUE(readFile(path).contains(c.keeps)) << readFile(path).toStdString();
+    if (c.saved) EXPECT_TRUE(readFile(path).contains("<digit>2</digit>")) << readFile(path).toStdString();
+    if (S_ISDIR(after.st_mode)) EXPECT_EQ(readFile(path + "/inside"), "kept");
+    fifo.reset();
+    QDir(path).removeRecursively();
+    QFile::remove(path);
   }
 }
 
