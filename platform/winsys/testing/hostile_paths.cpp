@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <utility>
 
 namespace testenv {
 
@@ -39,6 +43,63 @@ void WatchedFifo::watch() {
       ::close(fd);
     }
   }
+}
+
+const char* hostileKindName(HostileKind kind) {
+  switch (kind) {
+    case HostileKind::Fifo: return "fifo";
+    case HostileKind::Folder: return "folder";
+    case HostileKind::DeviceLink: return "link to a device";
+  }
+  return "?";
+}
+
+HostileEntry::HostileEntry(std::string path, HostileKind kind) : path_(std::move(path)) {
+  switch (kind) {
+    case HostileKind::Fifo:
+      fifo_ = std::make_unique<WatchedFifo>(path_);
+      break;
+    case HostileKind::Folder:
+      if (::mkdir(path_.c_str(), 0700) == 0) std::ofstream(path_ + "/inside") << "kept";
+      break;
+    case HostileKind::DeviceLink: {
+      // A reader that writes through the link must not reach a device of the machine: as root it
+      // could put a file in its place. A node of our own stands in where it can be made.
+      device_ = path_ + ".device";
+      if (::mknod(device_.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) device_.clear();
+      ::symlink(device_.empty() ? "/dev/zero" : device_.c_str(), path_.c_str());
+      break;
+    }
+  }
+  struct stat st {};
+  created_ = ::lstat(path_.c_str(), &st) == 0;
+  inode_ = st.st_ino;
+  made_ = std::chrono::steady_clock::now();
+}
+
+HostileEntry::~HostileEntry() {
+  fifo_.reset();
+  std::error_code ignored;
+  if (created_) std::filesystem::remove_all(path_, ignored);
+  if (!device_.empty()) ::unlink(device_.c_str());
+}
+
+std::string HostileEntry::verdict() {
+  std::string problems;
+  if (std::chrono::steady_clock::now() - made_ >= std::chrono::seconds(2)) problems += "blocked; ";
+  if (fifo_ && fifo_->takeOpened()) problems += "the pipe was opened; ";
+  struct stat st {};
+  if (::lstat(path_.c_str(), &st) != 0 || st.st_ino != inode_) problems += "the entry was replaced; ";
+  struct stat device {};
+  if (!device_.empty() && (::lstat(device_.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)))
+    problems += "the device was replaced; ";
+  if (S_ISDIR(st.st_mode)) {
+    std::ifstream inside(path_ + "/inside");
+    std::string text;
+    inside >> text;
+    if (text != "kept") problems += "the folder lost its file; ";
+  }
+  return problems;
 }
 
 namespace {

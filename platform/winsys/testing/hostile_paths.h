@@ -1,6 +1,10 @@
 #pragma once
 // Paths that readers of the user's files must refuse without blocking, for tests.
+#include <sys/types.h>
+
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +34,34 @@ private:
   bool stop_ = false;
   bool opened_ = false;
   std::thread watcher_;
+};
+
+enum class HostileKind { Fifo, Folder, DeviceLink };
+const char* hostileKindName(HostileKind kind);
+constexpr HostileKind kHostileKinds[] = {HostileKind::Fifo, HostileKind::Folder, HostileKind::DeviceLink};
+
+// Something that is not a regular file at path (a pipe, a folder holding a file, a link to a device that
+// reads as zeros: a node of the test's own beside path where it may make one, else /dev/zero),
+// removed again when the object goes.
+class HostileEntry {
+public:
+  HostileEntry(std::string path, HostileKind kind);
+  ~HostileEntry();
+  HostileEntry(const HostileEntry&) = delete;
+  HostileEntry& operator=(const HostileEntry&) = delete;
+
+  bool created() const { return created_; }
+  // What went wrong since it was made: "" when the entry stands as it was made, was never opened (a
+  // pipe) and nobody took two seconds or more (a reader that blocked); else what happened.
+  std::string verdict();
+
+private:
+  std::string path_;
+  std::string device_;  // the device node the link leads to, when the test made one
+  bool created_ = false;
+  ino_t inode_ = 0;
+  std::chrono::steady_clock::time_point made_;
+  std::unique_ptr<WatchedFifo> fifo_;
 };
 
 // While it lives, the calling thread keeps no right to override file permissions, so that a test run as

@@ -45,8 +45,12 @@ CXMLParser::CXMLParser(const QString& fileName) {
       winsys::readRegularFile(QFile::encodeName(m_fileName).toStdString(), kMaxFileBytes, content);
   const QByteArray bytes = QByteArray::fromStdString(content);
   if (read == winsys::ReadResult::Read && withinLimits(bytes)) m_document.setContent(bytes, false);
-  // What the parser built before an error is kept when it got as far as a root.
-  if (m_document.documentElement().isNull()) m_document.appendChild(m_document.createElement(QStringLiteral("xml")));
+  // What the parser built before an error is kept when it got as far as a root; a document type or
+  // comments of a file that broke off before it are not worth keeping.
+  if (m_document.documentElement().isNull()) {
+    m_document = QDomDocument();
+    m_document.appendChild(m_document.createElement(QStringLiteral("xml")));
+  }
 }
 
 CXMLParser::~CXMLParser() = default;

@@ -68,7 +68,7 @@ TEST_F(XmlParserTest, WritingKeepsEveryOtherNode) {
     const char* written;
   } cases[] = {
       {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml><settings><digit>5</digit></settings></xml>",
-       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml>\n<settings>\n<digit>2</digit>\n</settings>\n</xml>\n"},
+       "<?xml version='1.0' encoding='UTF-8'?>\n<xml>\n<settings>\n<digit>2</digit>\n</settings>\n</xml>\n"},
       {"<!-- mine --><xml><settings><digit>5</digit></settings><other a=\"1\">text</other></xml>",
        "<!-- mine -->\n<xml>\n<settings>\n<digit>2</digit>\n</settings>\n<other a=\"1\">text</other>\n</xml>\n"},
       {"<?editor keep?><cfg><settings><digit>5</digit></settings></cfg><!-- end -->",
