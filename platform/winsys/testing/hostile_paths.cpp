@@ -1,12 +1,14 @@
 #include "hostile_paths.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,13 +38,38 @@ bool WatchedFifo::takeOpened() {
 void WatchedFifo::watch() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!wake_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_; })) {
-    // Opening the writing end without blocking succeeds only while a reader has the pipe open.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      opened_ = true;
-      ::close(fd);
-    }
+    lock.unlock();
+    const bool met = releaseReader() | releaseWriter();
+    lock.lock();
+    opened_ = opened_ || met;
   }
+}
+
+bool WatchedFifo::releaseReader() {
+  // Opening the writing end without blocking succeeds only while a reader has the pipe open.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool WatchedFifo::releaseWriter() {
+  // The reading end always opens; it frees a writer that waits for a reader, and takes what it writes
+  // until it closes (so that it does not die of a broken pipe).
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool met = false;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;  // no writer (any more)
+    if (got < 0 && errno != EAGAIN && errno != EINTR) break;
+    met = true;
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 50);
+  }
+  ::close(fd);
+  return met;
 }
 
 const char* hostileKindName(HostileKind kind) {

@@ -11,8 +11,8 @@
 
 namespace testenv {
 
-// A named pipe at path that no reader may open. Should one open it (and so block the thread that does),
-// the watch opens the other end, so that the test goes on and fails instead of hanging.
+// A named pipe at path that nobody may open. Should a reader or a writer open it (and so block the thread
+// that does), the watch opens the other end, so that the test goes on and fails instead of hanging.
 class WatchedFifo {
 public:
   explicit WatchedFifo(std::string path);
@@ -21,11 +21,13 @@ public:
   WatchedFifo& operator=(const WatchedFifo&) = delete;
 
   bool created() const { return created_; }
-  // Whether a reader has had the pipe open since the last call.
+  // Whether a reader or a writer has had the pipe open since the last call.
   bool takeOpened();
 
 private:
   void watch();
+  bool releaseReader();
+  bool releaseWriter();
 
   std::string path_;
   bool created_ = false;
