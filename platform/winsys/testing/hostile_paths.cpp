@@ -85,22 +85,23 @@ HostileEntry::HostileEntry(std::string path, HostileKind kind) : path_(std::move
   switch (kind) {
     case HostileKind::Fifo:
       fifo_ = std::make_unique<WatchedFifo>(path_);
+      created_ = fifo_->created();
       break;
     case HostileKind::Folder:
-      if (::mkdir(path_.c_str(), 0700) == 0) std::ofstream(path_ + "/inside") << "kept";
+      created_ = ::mkdir(path_.c_str(), 0700) == 0;
+      if (created_) std::ofstream(path_ + "/inside") << "kept";
       break;
     case HostileKind::DeviceLink: {
       // A reader that writes through the link must not reach a device of the machine: as root it
       // could put a file in its place. A node of our own stands in where it can be made.
       device_ = path_ + ".device";
       if (::mknod(device_.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0) device_.clear();
-      ::symlink(device_.empty() ? "/dev/zero" : device_.c_str(), path_.c_str());
+      created_ = ::symlink(device_.empty() ? "/dev/zero" : device_.c_str(), path_.c_str()) == 0;
       break;
     }
   }
   struct stat st {};
-  created_ = ::lstat(path_.c_str(), &st) == 0;
-  inode_ = st.st_ino;
+  if (created_ && ::lstat(path_.c_str(), &st) == 0) inode_ = st.st_ino;
   made_ = std::chrono::steady_clock::now();
 }
 

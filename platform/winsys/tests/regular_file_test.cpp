@@ -1,5 +1,6 @@
 // Readers of the user's files open regular files only, and never block on anything else.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +17,8 @@ using winsys::FileKind;
 using winsys::ReadResult;
 
 TEST(RegularFile, OnlyRegularFilesAreReadAndNothingBlocks) {
-  const std::string dir = testenv::testDirectory();
+  std::string dir = testenv::testDirectory() + "/regular-XXXXXX";
+  ASSERT_NE(mkdtemp(&dir[0]), nullptr);
   std::ofstream(dir + "/plain") << "settings";
   std::ofstream(dir + "/large") << std::string(100, 'x');
   ASSERT_EQ(0, symlink((dir + "/plain").c_str(), (dir + "/link-to-plain").c_str()));

@@ -58,6 +58,7 @@ TEST_F(SettingsFileTest, PathsThatAreNotRegularFilesAreLeftAlone) {
   QDir().mkpath(QFileInfo(path).path());
   for (testenv::HostileKind kind : testenv::kHostileKinds) {
     SCOPED_TRACE(testenv::hostileKindName(kind));
+    deleteHandwritingSettings();
     testenv::HostileEntry entry(QFile::encodeName(path).toStdString(), kind);
     ASSERT_TRUE(entry.created());
     {
