@@ -86,6 +86,7 @@ struct StatementFinalizer {
 class Connection {
 public:
   static std::unique_ptr<Connection> open(const std::string& path);
+  // True when this user may read the database at path but not change it.
   static bool wantsReadOnly(const std::string& path);
 
   const std::string& path() const { return path_; }
@@ -187,10 +188,6 @@ Value readValue(Query& query) {
   return value;
 }
 
-}  // namespace
-
-namespace {
-
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // Whether this user may change the database: write the file, and create its journal beside it.
@@ -221,7 +218,6 @@ std::string readOnlyUri(const std::string& path) {
 
 }  // namespace
 
-// True when the database at path must be opened read-only.
 bool Connection::wantsReadOnly(const std::string& path) { return exists(path) && !mayWrite(path); }
 
 std::unique_ptr<Connection> Connection::open(const std::string& path) {
