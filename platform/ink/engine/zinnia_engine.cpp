@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "best_combinations.h"
 #include "square_character_layout.h"
@@ -39,25 +41,31 @@ double distanceToSegment(const Point& p, const Point& a, const Point& b) {
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-// Douglas-Peucker: keeps the points that deviate more than tolerance from the chord, recursively.
-void simplify(const Stroke& stroke, size_t first, size_t last, double tolerance, Stroke& kept) {
-  double farthest = 0;
-  size_t at = first;
-  for (size_t i = first + 1; i < last; ++i) {
-    const double d = distanceToSegment(stroke[i], stroke[first], stroke[last]);
-    if (d > farthest) farthest = d, at = i;
-  }
-  if (farthest <= tolerance) {
-    kept.push_back(stroke[last]);
-    return;
-  }
-  simplify(stroke, first, at, tolerance, kept);
-  simplify(stroke, at, last, tolerance, kept);
-}
-
+// Douglas-Peucker: keeps the ends and, within each piece, the point farthest from the piece's chord
+// while it lies more than tolerance away. Pieces wait on a stack rather than in recursion, so that no
+// stroke, however long, runs out of stack.
 Stroke simplified(const Stroke& stroke, double tolerance) {
-  Stroke kept{stroke.front()};
-  if (stroke.size() > 1) simplify(stroke, 0, stroke.size() - 1, tolerance, kept);
+  std::vector<bool> keep(stroke.size(), false);
+  keep.front() = keep.back() = true;
+  std::vector<std::pair<size_t, size_t>> pieces{{0, stroke.size() - 1}};
+  while (!pieces.empty()) {
+    const auto [first, last] = pieces.back();
+    pieces.pop_back();
+    double farthest = tolerance;
+    size_t at = first;
+    for (size_t i = first + 1; i < last; ++i) {
+      const double d = distanceToSegment(stroke[i], stroke[first], stroke[last]);
+      if (d > farthest) farthest = d, at = i;
+    }
+    if (at == first) continue;
+    keep[at] = true;
+    pieces.push_back({first, at});
+    pieces.push_back({at, last});
+  }
+  Stroke kept;
+  for (size_t i = 0; i < stroke.size(); ++i) {
+    if (keep[i]) kept.push_back(stroke[i]);
+  }
   return kept;
 }
 
