@@ -8,6 +8,7 @@
 
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
+#include "velliqor/desktopstacking.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
 #include "velliqor/privilegemanager.h"
@@ -61,6 +62,7 @@ CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent) {
 
 CVelliqorView::~CVelliqorView() {
   // Every item in the scene belongs to a component or an accessory, never to the scene.
+  setPicturesVisible(paper_, true);
   if (paper_) paper_->detachFromScene();
   for (QGraphicsItem* item : scene_.items()) {
     if (!item->parentItem()) scene_.removeItem(item);
@@ -71,6 +73,9 @@ void CVelliqorView::setLiveDesktopMode(bool on, bool) {
   CHostJournal::record(QStringLiteral("setLiveDesktopMode %1").arg(on ? 1 : 0));
   liveDesktopMode_ = on;
   if (!on) liveDesktopShown_ = false;
+  if (!stacking_ && on) stacking_ = std::make_unique<CDesktopStacking>(window());
+  if (stacking_) stacking_->setKeptAbove(on);
+  applySeeThrough();
   viewport()->update();
   emit liveDesktopChanged();
 }
@@ -96,11 +101,36 @@ void CVelliqorView::updateLiveDesktop(const QRectF& rect) {
 
 double CVelliqorView::getCurrentScale() const { return transform().m11(); }
 
+bool CVelliqorView::seesThroughToDesktop() const {
+  return liveDesktopMode_ && window()->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CVelliqorView::applySeeThrough() {
+  const bool on = seesThroughToDesktop();
+  if (on == seeThrough_) return;
+  seeThrough_ = on;
+  viewport()->setAutoFillBackground(!on);
+  // The page's pictures stand for the desktop where it cannot show through; where it can, the
+  // desktop itself is shown (the live picture beneath at its own pace).
+  setPicturesVisible(paper_, !on);
+}
+
+void CVelliqorView::setPicturesVisible(CPaper* paper, bool visible) {
+  if (!paper) return;
+  for (const auto& component : paper->getComponents()) {
+    if (component->getType() == QLatin1String("image")) component->graphicsItem()->setVisible(visible);
+  }
+}
+
 void CVelliqorView::showPaper(CTopic* topic, CPaper* paper) {
-  if (paper_ != paper && paper_) paper_->detachFromScene();
+  if (paper_ != paper && paper_) {
+    setPicturesVisible(paper_, true);
+    paper_->detachFromScene();
+  }
   topic_ = topic;
   paper_ = paper;
   if (paper_) paper_->attachToScene(&scene_);
+  setPicturesVisible(paper_, !seeThrough_);
   fitPaper();
   viewport()->update();
 }
@@ -110,11 +140,17 @@ void CVelliqorView::fitPaper() {
 }
 
 void CVelliqorView::drawBackground(QPainter* painter, const QRectF& rect) {
+  if (seeThrough_) {
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(rect, Qt::transparent);
+    painter->restore();
+  }
   if (liveDesktopMode_ && liveDesktopShown_) {
-    painter->fillRect(rect, QColor(0, 0, 0, 0));
+    if (!seeThrough_) painter->fillRect(rect, QColor(0, 0, 0, 0));
     return;
   }
-  painter->fillRect(rect, QColor(96, 96, 96));
+  if (!seeThrough_) painter->fillRect(rect, QColor(96, 96, 96));
   if (topic_ && paper_) {
     const QRectF page(QPointF(0, 0), QSizeF(paper_->getPaperSize()));
     topic_->drawBackground(painter, rect.intersected(page), paper_, true);
