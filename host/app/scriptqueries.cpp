@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -59,13 +60,19 @@ QString describeCurrentPage(CVelliqorCore& core) {
   return parts.join(QLatin1Char(' '));
 }
 
+QString describeMessageBox() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box ? box->windowTitle() + QStringLiteral(": ") + box->text() : QString();
+}
+
 QString locateOnScreen(const QString& what, CMainWindow& window) {
   const QString kind = what.section(QLatin1Char(' '), 0, 0);
   const QString argument = what.section(QLatin1Char(' '), 1).trimmed();
   if (kind == QLatin1String("window")) {
     const QRect frame = window.frameGeometry();
-    return QStringLiteral("%1 %2 %3 %4 %5").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-        .arg(window.winId());
+    return QStringLiteral("%1 %2 %3 %4 %5 %6").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+        .arg(window.winId())
+        .arg(window.testAttribute(Qt::WA_TranslucentBackground) ? "translucent" : "opaque");
   }
   if (kind == QLatin1String("tool")) return toolButton(window, argument);
   bool number = false;

@@ -8,8 +8,10 @@ class CVelliqorCore;
 
 // "<topic type>: <component type>..." of the page shown now.
 QString describeCurrentPage(CVelliqorCore& core);
-// "<x> <y> <width> <height> [<native window>]" in screen pixels of what the user would point at:
-//   window         the main window (with its native window)
+// "<title>: <text>" of the message box that is open.
+QString describeMessageBox();
+// "<x> <y> <width> <height> [...]" in screen pixels of what the user would point at:
+//   window         the main window, then its native window and "translucent" or "opaque"
 //   tool <name>    the tool strip's button of a board tool
 //   topic <row>    a row of the topic list
 //   bar <n>        the n-th button (from 0) of the floating bar that is shown (a page's context bar)

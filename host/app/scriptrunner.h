@@ -8,6 +8,7 @@
 //   screenshot <file>      save a picture of the main window
 //   page                   print "page <topic type>: <component types>" of the page shown
 //   where <what>           print "where <what> <x> <y> <w> <h>" (see scriptqueries.h)
+//   box                    print "box <title>: <text>" of the open message box
 //   uninstall <plug-in id> remove a plug-in (onUninstallation, tearDown)
 //   about <plug-in id>     open the plug-in's About dialog
 //   settings <plug-in id>  open the plug-in's settings dialog

@@ -15,6 +15,7 @@
 #include "velliqor/toolitem.h"
 #include "velliqor/tools.h"
 #include "velliqor/topic.h"
+#include "velliqor/gui.h"
 #include "velliqor/velliqor.h"
 
 namespace {
@@ -113,6 +114,7 @@ void CVelliqorView::applySeeThrough() {
   // The page's pictures stand for the desktop where it cannot show through; where it can, the
   // desktop itself is shown (the live picture beneath at its own pace).
   setPicturesVisible(paper_, !on);
+  fitPaper();
 }
 
 void CVelliqorView::setPicturesVisible(CPaper* paper, bool visible) {
@@ -136,7 +138,24 @@ void CVelliqorView::showPaper(CTopic* topic, CPaper* paper) {
 }
 
 void CVelliqorView::fitPaper() {
-  if (paper_) fitInView(QRectF(QPointF(0, 0), QSizeF(paper_->getPaperSize())), Qt::KeepAspectRatio);
+  if (!paper_) return;
+  if (seeThrough_) {
+    alignPaperWithScreen();
+    return;
+  }
+  fitInView(QRectF(QPointF(0, 0), QSizeF(paper_->getPaperSize())), Qt::KeepAspectRatio);
+}
+
+// Where the desktop shows through, the page lies on the screen as the desktop does (the page's
+// origin at the screen's, its units as many per pixel as the screen width asks), so that what is
+// written over the desktop stays where it was written when the page is copied.
+void CVelliqorView::alignPaperWithScreen() {
+  const double perPixel = CPaper::lpPerPixel();
+  setSceneRect(QRectF(QPointF(0, 0), QSizeF(paper_->getPaperSize())));
+  setTransform(QTransform::fromScale(1.0 / perPixel, 1.0 / perPixel));
+  const QRect screen = CVelliqor::getMultiMonitorManager()->getScreenGeometry(-1);
+  const QPoint centre = viewport()->mapToGlobal(viewport()->rect().center()) - screen.topLeft();
+  centerOn(QPointF(centre) * perPixel);
 }
 
 void CVelliqorView::drawBackground(QPainter* painter, const QRectF& rect) {

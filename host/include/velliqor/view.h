@@ -55,6 +55,7 @@ protected:
 
 private:
   void fitPaper();
+  void alignPaperWithScreen();
   // Lets the desktop through, or not, as the mode and the window allow.
   void applySeeThrough();
   void setPicturesVisible(CPaper* paper, bool visible);
