@@ -186,7 +186,34 @@ TEST_F(OpenActionTest, FailedOpenRestoresTheDocumentAndTellsTheUser) {
     EXPECT_EQ(box.text, "Cannot open zamo device. Please make sure it is connected.");
     EXPECT_EQ(box.buttons, static_cast<int>(QMessageBox::Ok));
     EXPECT_EQ(box.defaultButton, static_cast<int>(QMessageBox::Ok));
+    CHostTestKit::processEvents();
+    EXPECT_EQ(kit.messageBoxes().size(), boxes + 1);  // told once
   }
+}
+
+TEST_F(OpenActionTest, APageTheHostShowsThatCannotOpenTellsTheUserOnceTheHostHasMovedOn) {
+  FakePlayer player;
+  ScopedDeviceListSource one([](DeviceList& list) {
+    list = devices({{u"Zamo Document Camera", u"@Zamo"}});
+    return 0;
+  });
+  CZamoOhcOpenAction action(nullptr);
+  action.exec(false);
+  CTopic* page = workspace()->getCurrentTopic();
+  ASSERT_EQ(cameraPages(), 1);
+  workspace()->setCurrentTopicAndPage(document()->getWhiteboardTopic(), -1, -1, true);
+  player.configure([](FakePlayer::Settings& s) { s.openResult = E_FAIL; });
+  const int boxes = kit.messageBoxes().size();
+
+  // The host's own page list: the failure reaches the host, which goes back to the page before.
+  EXPECT_ANY_THROW(workspace()->setCurrentTopicAndPage(page, -1, -1, true));
+  workspace()->setCurrentTopicAndPage(document()->getWhiteboardTopic(), -1, -1, true);
+  EXPECT_EQ(kit.messageBoxes().size(), boxes);
+  CHostTestKit::processEvents();
+  ASSERT_EQ(kit.messageBoxes().size(), boxes + 1);
+  EXPECT_EQ(kit.messageBoxes().last().title, "Dravelin Software");
+  EXPECT_EQ(kit.messageBoxes().last().text, "Cannot open zamo device. Please make sure it is connected.");
+  EXPECT_EQ(cameraPages(), 1);  // the page stays in the document
 }
 
 TEST_F(OpenActionTest, NotOfferedOverPresentationsOrWithoutAPage) {
