@@ -27,6 +27,12 @@ DeviceList devices(std::initializer_list<std::pair<const char16_t*, const char16
   return list;
 }
 
+// The device list of one connected camera.
+int oneCamera(DeviceList& list) {
+  list = devices({{u"Zamo Document Camera", u"@Zamo"}});
+  return 0;
+}
+
 class NamedTopic : public CTopic {
 public:
   explicit NamedTopic(const QString& type) : CTopic(type), type_(type) { appendNewPaper(); }
@@ -98,10 +104,7 @@ TEST_F(OpenActionTest, WithoutTheControlRegisteredThereIsNoDevice) {
 
 TEST_F(OpenActionTest, OneDeviceOpensItsPageOnceAndShowsItAgain) {
   FakePlayer player;
-  ScopedDeviceListSource one([](DeviceList& list) {
-    list = devices({{u"Zamo Document Camera", u"@Zamo"}});
-    return 0;
-  });
+  ScopedDeviceListSource one(oneCamera);
   CZamoOhcOpenAction action(nullptr);
   EXPECT_TRUE(action.isEnabled());
   action.exec(false);
@@ -156,10 +159,7 @@ TEST_F(OpenActionTest, FailedOpenRestoresTheDocumentAndTellsTheUser) {
     CHostTestKit::processEvents();
     std::unique_ptr<FakePlayer> player;
     if (c.playerRuns) player.reset(new FakePlayer);
-    ScopedDeviceListSource one([](DeviceList& list) {
-      list = devices({{u"Zamo Document Camera", u"@Zamo"}});
-      return 0;
-    });
+    ScopedDeviceListSource one(oneCamera);
     CZamoOhcOpenAction action(nullptr);
     if (c.pageShownAgain) {
       action.exec(false);
@@ -193,10 +193,7 @@ TEST_F(OpenActionTest, FailedOpenRestoresTheDocumentAndTellsTheUser) {
 
 TEST_F(OpenActionTest, APageTheHostShowsThatCannotOpenTellsTheUserOnceTheHostHasMovedOn) {
   FakePlayer player;
-  ScopedDeviceListSource one([](DeviceList& list) {
-    list = devices({{u"Zamo Document Camera", u"@Zamo"}});
-    return 0;
-  });
+  ScopedDeviceListSource one(oneCamera);
   CZamoOhcOpenAction action(nullptr);
   action.exec(false);
   CTopic* page = workspace()->getCurrentTopic();
