@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QDropEvent>
+#include <QGraphicsItem>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUndoStack>
@@ -189,6 +190,40 @@ TEST_F(PageTest, LiveDesktopShowsOnlyWhileTheModeIsOn) {
   EXPECT_TRUE(kit.core().actionManager()->triggerAction("topic.desktop"));
   EXPECT_TRUE(view->liveDesktopMode());
   EXPECT_TRUE(view->isLiveDesktopShown());
+}
+
+TEST_F(PageTest, WhereTheDesktopShowsThroughPicturesGiveWayAndThePageLiesOnTheScreen) {
+  kit.setScreenGeometry(QRect(0, 0, 1400, 1050));  // 5 page units a pixel
+  CVelliqorView* view = CVelliqor::getView();
+  view->resize(800, 600);
+  CPaper* paper = workspace()->getCurrentPaper();
+  ASSERT_TRUE(paper);
+  const boost::shared_ptr<CComponent> picture = CComponent::create("image");
+  const boost::shared_ptr<CComponent> stroke = CComponent::create("line");
+  paper->insertComponentTo(-1, picture, 0);
+  paper->insertComponentTo(-1, stroke, 1);
+  for (bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent window" : "opaque window");
+    view->window()->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    const double fitted = view->getCurrentScale();
+    view->setLiveDesktopMode(true, false);
+    EXPECT_EQ(view->seesThroughToDesktop(), translucent);
+    EXPECT_EQ(picture->graphicsItem()->isVisible(), !translucent);
+    EXPECT_TRUE(stroke->graphicsItem()->isVisible());
+    if (translucent) {
+      EXPECT_DOUBLE_EQ(view->getCurrentScale(), 0.2);
+      const QPoint centre = view->viewport()->rect().center();
+      const QPointF onPage = view->mapToScene(centre);
+      const QPointF expected = QPointF(view->viewport()->mapToGlobal(centre)) * 5;
+      EXPECT_NEAR(onPage.x(), expected.x(), 5);
+      EXPECT_NEAR(onPage.y(), expected.y(), 5);
+    } else {
+      EXPECT_DOUBLE_EQ(view->getCurrentScale(), fitted);
+    }
+    view->setLiveDesktopMode(false, false);
+    EXPECT_TRUE(picture->graphicsItem()->isVisible());
+    EXPECT_FALSE(view->seesThroughToDesktop());
+  }
 }
 
 TEST_F(PageTest, ScreenSizeBecomesLogicalUnits) {
