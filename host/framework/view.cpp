@@ -181,6 +181,15 @@ void CVelliqorView::resizeEvent(QResizeEvent* event) {
   fitPaper();
 }
 
+CComponent* CVelliqorView::erasableAt(const QPointF& point) const {
+  for (QGraphicsItem* item : scene_.items(point, Qt::IntersectsItemShape, Qt::DescendingOrder, transform())) {
+    CComponent* component = CComponent::fromGraphicsItem(item);
+    // In live-desktop mode the page's pictures are the desktop: writing over them never wipes them.
+    if (component && !(liveDesktopMode_ && component->getType() == QLatin1String("image"))) return component;
+  }
+  return nullptr;
+}
+
 void CVelliqorView::mousePressEvent(QMouseEvent* event) {
   CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
   if (!tool || tool->getName() == QLatin1String("selection") || event->button() != Qt::LeftButton ||
@@ -190,9 +199,7 @@ void CVelliqorView::mousePressEvent(QMouseEvent* event) {
   }
   const QPointF point = mapToScene(event->pos());
   if (tool->getName() == QLatin1String("eraser")) {
-    if (CComponent* component = CComponent::fromGraphicsItem(scene_.itemAt(point, transform()))) {
-      CVelliqor::invokeRemoveCommand(component->getID());
-    }
+    if (CComponent* component = erasableAt(point)) CVelliqor::invokeRemoveCommand(component->getID());
     return;
   }
   stroking_ = true;

@@ -8,6 +8,7 @@
 #include <QGraphicsItem>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QUndoStack>
 #include <stdexcept>
 
@@ -276,6 +277,31 @@ TEST_F(BoardToolTest, EraserRemovesTheComponentUnderThePointerAsAnUndoStep) {
   EXPECT_EQ(page()->getComponentCount(), 0);
   kit.core().workspace()->getCurrentDocument()->undoStack()->undo();
   EXPECT_EQ(page()->getComponentCount(), 1);
+}
+
+TEST_F(BoardToolTest, InLiveDesktopModeTheEraserLeavesThePicturesAlone) {
+  const boost::shared_ptr<CComponent> picture = CComponent::create("image");
+  picture->setPropertyValue("position", view->mapToScene(QPoint(200, 200)));
+  picture->setPropertyValue("boundingrect", QRectF(-1000, -1000, 2000, 2000));
+  QPixmap frame(8, 8);
+  frame.fill(Qt::darkGreen);
+  picture->setPropertyValue("imagepixmap", frame);
+  page()->insertComponentTo(-1, picture, 0);
+  CVelliqor::getToolManager()->setActiveTool("pen");
+  stroke(QPoint(100, 200), QPoint(300, 200));
+  ASSERT_EQ(page()->getComponentCount(), 2);
+  view->setLiveDesktopMode(true, false);
+  CVelliqor::getToolManager()->setActiveTool("eraser");
+
+  stroke(QPoint(200, 200), QPoint(200, 200));  // over the stroke: the stroke goes
+  ASSERT_EQ(page()->getComponentCount(), 1);
+  EXPECT_EQ(page()->getComponents()[0]->getType(), "image");
+  stroke(QPoint(200, 200), QPoint(200, 200));  // over the picture alone: nothing goes
+  EXPECT_EQ(page()->getComponentCount(), 1);
+
+  view->setLiveDesktopMode(false, false);  // on an ordinary page a picture is erased like the rest
+  stroke(QPoint(200, 200), QPoint(200, 200));
+  EXPECT_EQ(page()->getComponentCount(), 0);
 }
 
 TEST_F(BoardToolTest, RefusedPrivilegeDrawsNothing) {

@@ -59,6 +59,8 @@ private:
   // Lets the desktop through, or not, as the mode and the window allow.
   void applySeeThrough();
   void setPicturesVisible(CPaper* paper, bool visible);
+  // The topmost component under a scene point that the eraser may remove; null when none.
+  CComponent* erasableAt(const QPointF& point) const;
   bool acceptsDrop(const QMimeData* mime) const;
 
   QGraphicsScene scene_;
