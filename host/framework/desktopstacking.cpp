@@ -108,10 +108,11 @@ void CDesktopStacking::prepareTranslucentBoard(QWidget* topLevel) {
 
 CDesktopStacking::CDesktopStacking(QWidget* board) : board_(board) {}
 
-CDesktopStacking::~CDesktopStacking() { setKeptAbove(false); }
+// The display connection goes with the object; the board's window, if it is still there, keeps its hint.
+CDesktopStacking::~CDesktopStacking() = default;
 
 void CDesktopStacking::setKeptAbove(bool on) {
-  if (on == keptAbove_) return;
+  if (on == keptAbove_ || !board_) return;
   keptAbove_ = on;
   // A window manager keeps a window with this hint above the others by itself.
   if (QWindow* window = board_->windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, on);
@@ -157,7 +158,7 @@ void CDesktopStacking::serveEvents() {
 
 void CDesktopStacking::restack() {
   xcb_connection_t* connection = display_->connection;
-  const auto board = static_cast<xcb_window_t>(board_->internalWinId());
+  const auto board = board_ ? static_cast<xcb_window_t>(board_->internalWinId()) : 0;
   if (!board) return;
   const Freed<xcb_query_tree_reply_t> tree{
       xcb_query_tree_reply(connection, xcb_query_tree(connection, display_->root), nullptr)};

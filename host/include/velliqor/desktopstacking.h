@@ -6,9 +6,9 @@
 // own windows again, in their order, when another window comes above it. On other platforms
 // (offscreen tests) all of it does nothing.
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <memory>
-
-class QWidget;
 
 class CDesktopStacking : public QObject {
   Q_OBJECT
@@ -33,7 +33,7 @@ private:
   void serveEvents();
   void restack();
 
-  QWidget* board_;
+  QPointer<QWidget> board_;
   bool keptAbove_ = false;
   std::unique_ptr<Display> display_;
 };
