@@ -9,13 +9,13 @@
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/desktopstacking.h"
+#include "velliqor/gui.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
 #include "velliqor/privilegemanager.h"
 #include "velliqor/toolitem.h"
 #include "velliqor/tools.h"
 #include "velliqor/topic.h"
-#include "velliqor/gui.h"
 #include "velliqor/velliqor.h"
 
 namespace {

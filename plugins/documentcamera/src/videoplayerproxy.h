@@ -48,7 +48,8 @@ public:
   VideoPlayerProxy& operator=(const VideoPlayerProxy&) = delete;
 
   // 0 when connected (at once, without a message, while a receiver exists and the player's receiver
-  // is alive); else the last failure, and no receiver is kept. Starts the player and retries for up to a minute when it does not answer.
+  // is alive); else the last failure, and no receiver is kept. Starts the player and retries for up
+  // to a minute when it does not answer.
   int connectPlayer(HWND parent);
   // Opens the source and waits until the player leaves the closed state: 0; E_FAIL after 30 s.
   // A refused source throws wox::UserRetryException (the player's text, or its result as code).
