@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QLibrary>
 #include <QPluginLoader>
@@ -14,6 +15,12 @@
 #include "velliqor/log.h"
 #include "velliqor/settingsstore.h"
 #include "velliqor/plugin.h"
+#include "velliqor/topic.h"
+#include "velliqor/document.h"
+#include "velliqor/workspace.h"
+
+#include <dlfcn.h>
+#include <typeinfo>
 
 namespace {
 QString& homeOverride() {
@@ -35,6 +42,35 @@ void setInstalledIds(const QStringList& ids) {
 void forgetDevice(IPlugin* plugin) {
   auto* provider = static_cast<IExternalDeviceProvider*>(plugin->qt_metacast("IExternalDeviceProvider"));
   if (provider && CVelliqorCore::instance()) CVelliqorCore::instance()->removeExternalDevice(provider);
+}
+// The library whose code defines the page type of topic (canonical path; empty when unknown).
+QString definingLibrary(const CTopic* topic) {
+  Dl_info info{};
+  if (!dladdr(&typeid(*topic), &info) || !info.dli_fname) return QString();
+  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+}
+
+// Pages of a type that the library defines cannot outlive the plug-in: they close first, the way a
+// page the user closes does (the current one is left, then each is destroyed), and the whiteboard
+// is shown when the current page was among them.
+void closePagesOf(const QString& file) {
+  CVelliqorCore* core = CVelliqorCore::instance();
+  CWorkspace* workspace = core ? core->workspace() : nullptr;
+  CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
+  const QString library = QFileInfo(file).canonicalFilePath();
+  if (!document || library.isEmpty()) return;
+  for (int i = document->getTopicCount() - 1; i >= 0; --i) {
+    if (definingLibrary(document->getTopicAt(i)) != library) continue;
+    CHostJournal::record("closePage " + document->getTopicAt(i)->typeName());
+    workspace->deleteTopic(i);
+  }
+  if (workspace->getCurrentTopic()) return;
+  CTopic* next = document->getWhiteboardTopic() ? document->getWhiteboardTopic() : document->getTopicAt(0);
+  if (!next) return;
+  try {
+    workspace->setCurrentTopicAndPage(next, -1, -1, true);
+  } catch (...) {
+  }
 }
 }  // namespace
 
@@ -162,6 +198,7 @@ bool CPluginManagerEx::uninstall(const QString& pluginId) {
     IPlugin* plugin = plugins_[i].plugin;
     if (plugin->getID() != pluginId) continue;
     const bool wasSetUp = plugins_[i].isSetUp;
+    closePagesOf(plugins_[i].file);
     // The plug-in still has everything it set up when it hears of its removal.
     CHostJournal::record("onUninstallation " + pluginId);
     plugin->onUninstallation();
