@@ -16,6 +16,7 @@
 #include "velliqor/offscreen.h"
 #include "velliqor/pluginmanager.h"
 #include "velliqor/pluginreport.h"
+#include "winsys/runtime.h"
 
 namespace {
 int runHost(QApplication& app, const QCommandLineParser& options) {
@@ -32,7 +33,8 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
       }
       text = QString::fromUtf8(file.readAll());
     }
-    script = CScriptRunner::parse(text);
+    // "-": the commands come on the standard input as they are written.
+    script = text == QLatin1String("-") ? QStringList{QStringLiteral("wait 0")} : CScriptRunner::parse(text);
   }
 
   // Plug-ins create in-process objects on this (the GUI) thread.
@@ -53,6 +55,7 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
     if (!script.isEmpty()) {
       runner = std::make_unique<CScriptRunner>(script, core, plugins, window);
       runner->start();
+      if (options.value("script") == QLatin1String("-")) runner->follow(0);
     }
     result = app.exec();
     // Pages go first, while every plug-in is still set up: they may send their last requests.
@@ -66,6 +69,8 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
 int main(int argc, char** argv) {
   // Build step: write the host's resource pictures and stop.
   if (argc == 3 && QByteArray(argv[1]) == "--make-resources") return writeHostResources(argv[2]) ? 0 : 1;
+  // Objects that crashed programs left behind would stay for ever.
+  winsys::removeStaleRuntimeObjects();
 
   int result = 0;
   {
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
     QCommandLineParser options;
     options.setApplicationDescription("Whiteboard host");
     options.addHelpOption();
-    options.addOption({"script", "Commands separated by ';' (or @file) to run instead of waiting for a person.", "commands"});
+    options.addOption({"script", "Commands separated by ';' (or @file, or - for the standard input) to run instead of waiting for a person.", "commands"});
     options.addOption({"plugin-dir", "Folder of the installed plug-ins.", "folder"});
     options.addOption({"log-level", "TRACE, DEBUG, INFO, WARN or ERROR.", "level"});
     options.process(app);

@@ -12,6 +12,7 @@
 #include "velliqor/action.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/core.h"
+#include "velliqor/desktopstacking.h"
 #include "velliqor/document.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/gui.h"
@@ -82,6 +83,7 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, this, &CMainWindow::retitle);
   rebuildTopics();
   retitle();
+  CDesktopStacking::prepareTranslucentBoard(this);
 }
 
 CMainWindow::~CMainWindow() {
@@ -169,12 +171,23 @@ void CMainWindow::rebuildTopics() {
 void CMainWindow::selectTopicRow(int row) {
   CTopic* topic = core_.workspace()->getCurrentDocument()->getTopicAt(row);
   if (!topic) return;
+  CWorkspace* workspace = core_.workspace();
+  CTopic* previous = workspace->getCurrentTopic();
+  const qint64 previousPage = workspace->getCurrentPaper() ? workspace->getCurrentPaper()->getID() : -1;
   try {
-    core_.workspace()->setCurrentTopicAndPage(topic, -1, -1, true);
+    workspace->setCurrentTopicAndPage(topic, -1, -1, true);
+    return;
   } catch (const std::exception& e) {
     CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1: %2").arg(topic->getName(), e.what()));
   } catch (...) {
     CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1").arg(topic->getName()));
+  }
+  // A page that cannot open leaves the page shown before.
+  if (previous && previous != topic) {
+    try {
+      workspace->setCurrentTopicAndPage(previous, previousPage, -1, true);
+    } catch (...) {
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QSettings>
@@ -13,7 +13,14 @@
 #include "velliqor/externaldevice.h"
 #include "velliqor/journal.h"
 #include "velliqor/log.h"
+#include "velliqor/settingsstore.h"
 #include "velliqor/plugin.h"
+#include "velliqor/topic.h"
+#include "velliqor/document.h"
+#include "velliqor/workspace.h"
+
+#include <dlfcn.h>
+#include <typeinfo>
 
 namespace {
 QString& homeOverride() {
@@ -23,8 +30,13 @@ QString& homeOverride() {
 
 const char kInstalledKey[] = "plugins/installed";
 
-QStringList installedIds() { return QSettings().value(kInstalledKey).toStringList(); }
-void setInstalledIds(const QStringList& ids) { QSettings().setValue(kInstalledKey, ids); }
+bool settingsUsable() {
+  return userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+QStringList installedIds() { return settingsUsable() ? QSettings().value(kInstalledKey).toStringList() : QStringList(); }
+void setInstalledIds(const QStringList& ids) {
+  if (settingsUsable()) QSettings().setValue(kInstalledKey, ids);
+}
 
 QString refusal(const QString& file, const QString& why) {
   return QStringLiteral("Plug-in %1 refused: %2").arg(file, why);
@@ -45,6 +57,35 @@ bool isOrdinaryLibrary(const QString& file, QString* errorText) {
 void forgetDevice(IPlugin* plugin) {
   auto* provider = static_cast<IExternalDeviceProvider*>(plugin->qt_metacast("IExternalDeviceProvider"));
   if (provider && CVelliqorCore::instance()) CVelliqorCore::instance()->removeExternalDevice(provider);
+}
+// The library whose code defines the page type of topic (canonical path; empty when unknown).
+QString definingLibrary(const CTopic* topic) {
+  Dl_info info{};
+  if (!dladdr(&typeid(*topic), &info) || !info.dli_fname) return QString();
+  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+}
+
+// Pages of a type that the library defines cannot outlive the plug-in: they close first, the way a
+// page the user closes does (the current one is left, then each is destroyed), and the whiteboard
+// is shown when the current page was among them.
+void closePagesOf(const QString& file) {
+  CVelliqorCore* core = CVelliqorCore::instance();
+  CWorkspace* workspace = core ? core->workspace() : nullptr;
+  CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
+  const QString library = QFileInfo(file).canonicalFilePath();
+  if (!document || library.isEmpty()) return;
+  for (int i = document->getTopicCount() - 1; i >= 0; --i) {
+    if (definingLibrary(document->getTopicAt(i)) != library) continue;
+    CHostJournal::record("closePage " + document->getTopicAt(i)->typeName());
+    workspace->deleteTopic(i);
+  }
+  if (workspace->getCurrentTopic()) return;
+  CTopic* next = document->getWhiteboardTopic() ? document->getWhiteboardTopic() : document->getTopicAt(0);
+  if (!next) return;
+  try {
+    workspace->setCurrentTopicAndPage(next, -1, -1, true);
+  } catch (...) {
+  }
 }
 }  // namespace
 
@@ -168,6 +209,7 @@ bool CPluginManagerEx::uninstall(const QString& pluginId) {
     IPlugin* plugin = plugins_[i].plugin;
     if (plugin->getID() != pluginId) continue;
     const bool wasSetUp = plugins_[i].isSetUp;
+    closePagesOf(plugins_[i].file);
     // The plug-in still has everything it set up when it hears of its removal.
     CHostJournal::record("onUninstallation " + pluginId);
     plugin->onUninstallation();

@@ -1,4 +1,5 @@
 // The host application started as its own process, driven by a script.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -125,6 +126,35 @@ TEST_F(HostApplicationTest, ClosePageKeepsTheWhiteboard) {
   const HostRun result = run("close-page; quit");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(result.out.contains("FAILED close-page")) << result.out.toStdString();
+}
+
+TEST_F(HostApplicationTest, CommandsComeOnTheStandardInputAsTheyAreWritten) {
+  QProcess host;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ZAMO_PLUGIN_DIR", plugins());
+  host.setProcessEnvironment(env);
+  host.start(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR")) + "/Velliqor", {"--script", "-"});
+  ASSERT_TRUE(host.waitForStarted(10000));
+  // Each answer comes before the next command is written: the host runs what arrives, when it arrives.
+  auto ask = [&host](const QByteArray& command) {
+    host.write(command + "\n");
+    QByteArray answers;
+    while (!answers.contains("ok " + command + "\n") && !answers.contains("FAILED " + command + "\n") &&
+           host.waitForReadyRead(30000)) {
+      answers += host.readAll();
+    }
+    return QString::fromUtf8(answers).toStdString();
+  };
+  EXPECT_THAT(ask("page"), ::testing::EndsWith("page whiteboard:\nok page\n"));
+  EXPECT_EQ(ask("trigger hosttest.stamp"), "ok trigger hosttest.stamp\n");
+  EXPECT_EQ(ask("page"), "page whiteboard: text\nok page\n");
+  EXPECT_THAT(ask("where window"), ::testing::MatchesRegex("where window 0 0 [0-9]+ [0-9]+ [0-9]+ opaque\nok where window\n"));
+  EXPECT_EQ(ask("box"), "FAILED box\n");  // no message box is open
+  host.closeWriteChannel();  // the end of the input ends nothing by itself
+  EXPECT_FALSE(host.waitForFinished(300));
+  host.kill();
+  host.waitForFinished();
 }
 
 TEST_F(HostApplicationTest, UninstallRunsThroughTheScript) {

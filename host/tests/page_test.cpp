@@ -5,8 +5,10 @@
 
 #include <QDialog>
 #include <QDropEvent>
+#include <QGraphicsItem>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QUndoStack>
 #include <stdexcept>
 
@@ -220,6 +222,40 @@ TEST_F(PageTest, LiveDesktopShowsOnlyWhileTheModeIsOn) {
   EXPECT_TRUE(view->isLiveDesktopShown());
 }
 
+TEST_F(PageTest, WhereTheDesktopShowsThroughPicturesGiveWayAndThePageLiesOnTheScreen) {
+  kit.setScreenGeometry(QRect(0, 0, 1400, 1050));  // 5 page units a pixel
+  CVelliqorView* view = CVelliqor::getView();
+  view->resize(800, 600);
+  CPaper* paper = workspace()->getCurrentPaper();
+  ASSERT_TRUE(paper);
+  const boost::shared_ptr<CComponent> picture = CComponent::create("image");
+  const boost::shared_ptr<CComponent> stroke = CComponent::create("line");
+  paper->insertComponentTo(-1, picture, 0);
+  paper->insertComponentTo(-1, stroke, 1);
+  for (bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent window" : "opaque window");
+    view->window()->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    const double fitted = view->getCurrentScale();
+    view->setLiveDesktopMode(true, false);
+    EXPECT_EQ(view->seesThroughToDesktop(), translucent);
+    EXPECT_EQ(picture->graphicsItem()->isVisible(), !translucent);
+    EXPECT_TRUE(stroke->graphicsItem()->isVisible());
+    if (translucent) {
+      EXPECT_DOUBLE_EQ(view->getCurrentScale(), 0.2);
+      const QPoint centre = view->viewport()->rect().center();
+      const QPointF onPage = view->mapToScene(centre);
+      const QPointF expected = QPointF(view->viewport()->mapToGlobal(centre)) * 5;
+      EXPECT_NEAR(onPage.x(), expected.x(), 5);
+      EXPECT_NEAR(onPage.y(), expected.y(), 5);
+    } else {
+      EXPECT_DOUBLE_EQ(view->getCurrentScale(), fitted);
+    }
+    view->setLiveDesktopMode(false, false);
+    EXPECT_TRUE(picture->graphicsItem()->isVisible());
+    EXPECT_FALSE(view->seesThroughToDesktop());
+  }
+}
+
 TEST_F(PageTest, ScreenSizeBecomesLogicalUnits) {
   kit.setScreenGeometry(QRect(0, 0, 1400, 1050));
   EXPECT_EQ(CPaper::toLPSize(QSize(1400, 1050)), QSize(7000, 5250));
@@ -270,6 +306,31 @@ TEST_F(BoardToolTest, EraserRemovesTheComponentUnderThePointerAsAnUndoStep) {
   EXPECT_EQ(page()->getComponentCount(), 0);
   kit.core().workspace()->getCurrentDocument()->undoStack()->undo();
   EXPECT_EQ(page()->getComponentCount(), 1);
+}
+
+TEST_F(BoardToolTest, InLiveDesktopModeTheEraserLeavesThePicturesAlone) {
+  const boost::shared_ptr<CComponent> picture = CComponent::create("image");
+  picture->setPropertyValue("position", view->mapToScene(QPoint(200, 200)));
+  picture->setPropertyValue("boundingrect", QRectF(-1000, -1000, 2000, 2000));
+  QPixmap frame(8, 8);
+  frame.fill(Qt::darkGreen);
+  picture->setPropertyValue("imagepixmap", frame);
+  page()->insertComponentTo(-1, picture, 0);
+  CVelliqor::getToolManager()->setActiveTool("pen");
+  stroke(QPoint(100, 200), QPoint(300, 200));
+  ASSERT_EQ(page()->getComponentCount(), 2);
+  view->setLiveDesktopMode(true, false);
+  CVelliqor::getToolManager()->setActiveTool("eraser");
+
+  stroke(QPoint(200, 200), QPoint(200, 200));  // over the stroke: the stroke goes
+  ASSERT_EQ(page()->getComponentCount(), 1);
+  EXPECT_EQ(page()->getComponents()[0]->getType(), "image");
+  stroke(QPoint(200, 200), QPoint(200, 200));  // over the picture alone: nothing goes
+  EXPECT_EQ(page()->getComponentCount(), 1);
+
+  view->setLiveDesktopMode(false, false);  // on an ordinary page a picture is erased like the rest
+  stroke(QPoint(200, 200), QPoint(200, 200));
+  EXPECT_EQ(page()->getComponentCount(), 0);
 }
 
 TEST_F(BoardToolTest, RefusedPrivilegeDrawsNothing) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,6 +13,10 @@
 
 #include "scoped_env.h"
 #include "velliqor/action.h"
+#include "velliqor/core.h"
+#include "velliqor/document.h"
+#include "velliqor/topic.h"
+#include "velliqor/workspace.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
 #include "velliqor/pluginreport.h"
@@ -43,7 +48,7 @@ TEST_F(PluginLoaderTest, LoadsFromPackageFoldersAndPlacesActionsUnderTheirMenu) 
   ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
   EXPECT_TRUE(kit.pluginManager().plugins()[0].setUpResult);
   EXPECT_EQ(kit.core().actionsUnder("menu.tool"),
-            QStringList({"hosttest.stamp", "hosttest.greet", "hosttest.failingrequest"}));
+            QStringList({"hosttest.stamp", "hosttest.greet", "hosttest.failingrequest", "hosttest.page"}));
   // Installation comes once, before the first set-up.
   const QStringList journal = kit.journal();
   EXPECT_LT(journal.indexOf("onInstallation jp.zaviravoror.hosttest-1.0"),
@@ -76,6 +81,28 @@ TEST_F(PluginLoaderTest, UninstallTellsThePluginBeforeTearingItDown) {
   EXPECT_EQ(journal[0], "onUninstallation jp.zaviravoror.hosttest-1.0");
   EXPECT_EQ(journal[1], "tearDown jp.zaviravoror.hosttest-1.0");
   EXPECT_TRUE(kit.pluginManager().plugins().isEmpty());
+}
+
+TEST_F(PluginLoaderTest, UninstallClosesThePluginsPagesFirst) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  CActionManager* actions = kit.core().actionManager();
+  ASSERT_TRUE(actions->triggerAction("hosttest.page"));
+  CDocument* document = kit.core().workspace()->getCurrentDocument();
+  document->addTopic(boost::shared_ptr<CTopic>(new CTopic("host page")));
+  ASSERT_TRUE(actions->triggerAction("hosttest.page"));
+  ASSERT_EQ(document->getTopicCount(), 4);
+  kit.clearJournal();
+
+  ASSERT_TRUE(kit.pluginManager().uninstall("jp.zaviravoror.hosttest-1.0"));
+  const QStringList journal = kit.journal();
+  // The current page is left before it goes; both go before the plug-in hears of its removal.
+  EXPECT_EQ(journal.filter(QRegularExpression("Page")).mid(0, 5), QStringList({"closePage hosttest page", "CHostTestPage::leaveTopic", "~CHostTestPage",
+                                            "closePage hosttest page", "~CHostTestPage"}));
+  EXPECT_LT(journal.indexOf("~CHostTestPage"), journal.indexOf("onUninstallation jp.zaviravoror.hosttest-1.0"));
+  ASSERT_EQ(document->getTopicCount(), 2);
+  EXPECT_EQ(document->getTopicAt(1)->getName(), "host page");
+  EXPECT_EQ(kit.core().workspace()->getCurrentTopic(), document->getWhiteboardTopic());
 }
 
 TEST_F(PluginLoaderTest, MetacastAnswersInTheFrameOrder) {

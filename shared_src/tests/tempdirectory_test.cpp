@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "located.h"
 #include "scoped_env.h"
 #include "test_env.h"
 #include "wox/exception.h"
@@ -56,7 +57,7 @@ TEST_F(TempDirectoryTest, NamesThatReachOutsideAreRefused) {
       wox::TempDirectory directory(name, true);
       ADD_FAILURE() << "accepted";
     } catch (const wox::FatalException& e) {
-      EXPECT_EQ(e.message(), "Could not make directory.");
+      EXPECT_EQ(woxtest::textAfterLocation(e.message(), "tempdirectory.cpp"), "Could not make directory.");
     }
   }
   EXPECT_TRUE(wox::isDirectory(testenv::testDirectory() + "/precious"));
@@ -66,7 +67,12 @@ TEST_F(TempDirectoryTest, NamesThatReachOutsideAreRefused) {
 TEST_F(TempDirectoryTest, FolderThatCannotBeMadeThrows) {
   std::ofstream(tmp + "/plainfile") << "x";
   tmpdir.set((tmp + "/plainfile").c_str());
-  EXPECT_THROW(wox::TempDirectory("job", true), wox::FatalException);
+  try {
+    wox::TempDirectory directory("job", true);
+    ADD_FAILURE() << "made";
+  } catch (const wox::FatalException& e) {
+    EXPECT_EQ(woxtest::textAfterLocation(e.message(), "tempdirectory.cpp"), "Could not make directory.");
+  }
 }
 
 }  // namespace

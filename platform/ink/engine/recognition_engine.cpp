@@ -4,10 +4,13 @@
 #include "glyph_matcher.h"
 #include "glyph_tables.h"
 #include "ink_layout.h"
+#include "zinnia_engine.h"
+#include "zinnia_models.h"
 
 namespace ink {
 
 Recognition recognizeInk(const Strokes& strokes, unsigned lcid, size_t maxAlternates) {
+  if (isZinniaLanguage(lcid)) return recognizeWithZinnia(strokes, lcid, maxAlternates);
   Recognition recognition;
   const std::vector<Line> lines = layOut(strokes);
   if (lines.empty()) return recognition;

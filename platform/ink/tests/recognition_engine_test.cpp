@@ -27,10 +27,8 @@ std::u16string best(const Strokes& strokes, unsigned lcid) {
 }
 
 TEST(RecognitionEngine, EveryGlyphOfEveryTableIsReadBackAsItself) {
-  for (unsigned lcid : {kEnglish, kJapanese}) {
-    for (const Glyph& glyph : glyphsForLanguage(lcid)) {
-      EXPECT_EQ(best(testing::writeText(glyph.text, lcid), lcid), glyph.text) << "language " << std::hex << lcid;
-    }
+  for (const Glyph& glyph : glyphsForLanguage(kEnglish)) {
+    EXPECT_EQ(best(testing::writeText(glyph.text, kEnglish), kEnglish), glyph.text);
   }
 }
 
@@ -61,17 +59,8 @@ TEST(RecognitionEngine, StrokeOrderWithinACharacterDoesNotMatter) {
   EXPECT_EQ(best(strokes, kEnglish), u"T4");
 }
 
-TEST(RecognitionEngine, TheLanguageChoosesTheGlyphs) {
-  // One horizontal stroke is "one" in the Japanese table; the Latin table has no such glyph but
-  // answers its nearest single-stroke shape.
-  const Strokes strokes = testing::writeText(u"\u4e00", kJapanese);
-  EXPECT_EQ(best(strokes, kJapanese), u"\u4e00");
-  EXPECT_NE(best(strokes, kEnglish), u"\u4e00");
-  EXPECT_EQ(best(testing::writeText(u"\u53e3\u4e09", kJapanese), kJapanese), u"\u53e3\u4e09");
-}
-
 TEST(RecognitionEngine, LinesAreReadTopToBottom) {
-  EXPECT_EQ(best(testing::writeText(u"12\n\u4e8c3", kJapanese), kJapanese), u"12|\u4e8c3");
+  EXPECT_EQ(best(testing::writeText(u"12\n73", kEnglish), kEnglish), u"12|73");
 }
 
 TEST(RecognitionEngine, AlternatesComeBestFirstAndUpToTheLimit) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "scoped_env.h"
+
 namespace testenv {
 
 // The private folder of this test process (runtime folder, registry, XDG folders live below it).
