@@ -25,7 +25,7 @@ class QMainWindow;
 // process-wide senders such as CControlSignalSource.
 class CScopedConnection {
 public:
-  CScopedConnection(QMetaObject::Connection connection) : connection_(connection) {}  // NOLINT: wraps connect()
+  explicit CScopedConnection(QMetaObject::Connection connection) : connection_(connection) {}
   ~CScopedConnection() { QObject::disconnect(connection_); }
   CScopedConnection(const CScopedConnection&) = delete;
   CScopedConnection& operator=(const CScopedConnection&) = delete;
