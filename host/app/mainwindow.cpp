@@ -15,6 +15,7 @@
 #include "velliqor/document.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/gui.h"
+#include "velliqor/handwritingconversion.h"
 #include "velliqor/log.h"
 #include "velliqor/messagebox.h"
 #include "velliqor/paper.h"
@@ -63,6 +64,9 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
     connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, choose,
             [this, choose, name] { choose->setChecked(core_.toolManager()->getActiveTool()->getName() == name); });
   }
+  CAction* recognize = core_.actionManager()->getAction(CRecognizeHandwritingAction::kName);
+  tools_->addSeparator();
+  tools_->addAction(recognize);
   devices_ = new QToolBar(this);
   addToolBar(Qt::BottomToolBarArea, devices_);
 
@@ -96,6 +100,8 @@ void CMainWindow::buildMenus() {
   redo->setShortcut(QKeySequence::Redo);
   editMenu_->addAction(undo);
   editMenu_->addAction(redo);
+  editMenu_->addSeparator();
+  editMenu_->addAction(core_.actionManager()->getAction(CRecognizeHandwritingAction::kName));
   for (const QString& id : core_.menuIds()) {
     QMenu* menu = menuBar()->addMenu(QString());
     menus_.insert(id, menu);

@@ -34,6 +34,11 @@ void CScriptRunner::start() { QTimer::singleShot(0, this, &CScriptRunner::runNex
 void CScriptRunner::runNext() {
   if (commands_.isEmpty()) return;
   const QString command = commands_.takeFirst();
+  if (ink_.isWaiting(command)) {
+    commands_.prepend(command);
+    QTimer::singleShot(50, this, &CScriptRunner::runNext);
+    return;
+  }
   // The next command is due before this one runs: a command that opens a modal dialog waits in
   // the dialog's own event loop, where the next command can answer it.
   if (command != QLatin1String("quit") && !commands_.isEmpty()) {
@@ -89,5 +94,6 @@ bool CScriptRunner::run(const QString& command) {
     return true;
   }
   if (verb == QLatin1String("wait")) return argument.toInt() >= 0;
+  if (CInkScriptCommands::handles(verb)) return ink_.run(verb, argument);
   return verb == QLatin1String("quit");
 }

@@ -11,9 +11,12 @@
 //   settings <plug-in id>  open the plug-in's settings dialog
 //   dialog accept|reject   answer the modal dialog that is open
 //   wait <ms>              let the host run that long before the next command
+//   wait-ink, recognize, components: freehand ink (inkscript.h)
 //   quit                   end the host; exit code 0 when every command succeeded, else 1
 #include <QObject>
 #include <QStringList>
+
+#include "inkscript.h"
 
 class CMainWindow;
 class CPluginManagerEx;
@@ -36,4 +39,5 @@ private:
   CPluginManagerEx& plugins_;
   CMainWindow& window_;
   int failures_ = 0;
+  CInkScriptCommands ink_;
 };

@@ -6,11 +6,12 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 
+#include "inktool.h"
+
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
-#include "velliqor/privilegemanager.h"
 #include "velliqor/toolitem.h"
 #include "velliqor/tools.h"
 #include "velliqor/topic.h"
@@ -45,7 +46,7 @@ boost::shared_ptr<CComponent> makeTextComponentFromMime(const QMimeData* mime, c
   return component;
 }
 
-CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent) {
+CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent), ink_(new CInkTool(*this)) {
   setScene(&scene_);
   setAcceptDrops(true);
   setRenderHint(QPainter::Antialiasing, true);
@@ -129,45 +130,19 @@ void CVelliqorView::resizeEvent(QResizeEvent* event) {
 void CVelliqorView::mousePressEvent(QMouseEvent* event) {
   CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
   if (!tool || tool->getName() == QLatin1String("selection") || event->button() != Qt::LeftButton ||
-      isAccessoryItem(itemAt(event->pos()))) {
+      isAccessoryItem(itemAt(event->pos())) || !ink_->press(*tool, event->pos())) {
     QGraphicsView::mousePressEvent(event);
-    return;
   }
-  const QPointF point = mapToScene(event->pos());
-  if (tool->getName() == QLatin1String("eraser")) {
-    if (CComponent* component = CComponent::fromGraphicsItem(scene_.itemAt(point, transform()))) {
-      CVelliqor::invokeRemoveCommand(component->getID());
-    }
-    return;
-  }
-  stroking_ = true;
-  strokeStart_ = point;
 }
 
 void CVelliqorView::mouseMoveEvent(QMouseEvent* event) {
-  if (!stroking_) QGraphicsView::mouseMoveEvent(event);
+  if (ink_->isActive()) ink_->move(event->pos());
+  else QGraphicsView::mouseMoveEvent(event);
 }
 
 void CVelliqorView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!stroking_) {
-    QGraphicsView::mouseReleaseEvent(event);
-    return;
-  }
-  stroking_ = false;
-  const QPointF end = mapToScene(event->pos());
-  CTool* tool = CVelliqor::getToolManager()->getActiveTool();
-  if (!tool || end == strokeStart_ || !CVelliqor::getPrivilegeManager()->isAllowed("tool.insertline")) return;
-  boost::shared_ptr<CComponent> line = CComponent::create(QStringLiteral("line"));
-  if (!line) return;
-  const QPointF middle = (strokeStart_ + end) / 2;
-  line->setPropertyValue("position", middle);
-  line->setPropertyValue("linestart", strokeStart_ - middle);
-  line->setPropertyValue("lineend", end - middle);
-  line->setPropertyValue("boundingrect", QRectF(strokeStart_ - middle, end - middle).normalized());
-  line->setPropertyValue("linewidth", tool->getToolProperty("linewidth").toDouble() * lpToDp_ / getCurrentScale());
-  line->setPropertyValue("linestyle", tool->getToolProperty("linestyle"));
-  line->setPropertyValue("pencolor", tool->getToolProperty("pencolor").toString());
-  CVelliqor::invokeInsertCommand(line, -1, -1);
+  if (ink_->isActive() && event->button() == Qt::LeftButton) ink_->release(event->pos());
+  else if (!ink_->isActive()) QGraphicsView::mouseReleaseEvent(event);
 }
 
 bool CVelliqorView::acceptsDrop(const QMimeData* mime) const {

@@ -60,7 +60,8 @@ TEST_F(FrameTest, TranslationFileIsInThePackageFolder) {
 
 TEST_F(FrameTest, LanguageSwitchWritesTheSettingAndSignals) {
   QStringList seen;
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged,
+  QObject listening;  // the connection ends with the test
+  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, &listening,
                    [&seen](const QString& locale, bool) { seen << locale; });
   kit.setLanguage("ja");
   EXPECT_EQ(seen, QStringList({"ja"}));

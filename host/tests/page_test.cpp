@@ -15,6 +15,7 @@
 #include "velliqor/document.h"
 #include "velliqor/gridhelper.h"
 #include "velliqor/gui.h"
+#include "velliqor/inkstroke.h"
 #include "velliqor/privilegemanager.h"
 #include "velliqor/selectionmanager.h"
 #include "velliqor/paper.h"
@@ -158,7 +159,9 @@ TEST(HostWithoutWhiteboard, StartsWithAnEmptyDocument) {
 TEST_F(PageTest, ToolChangesAreSignalledAndPensRemembered) {
   CToolManager* tools = CVelliqor::getToolManager();
   int changes = 0;
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, [&changes] { ++changes; });
+  QObject counting;  // the connection ends with the test
+  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, &counting,
+                   [&changes] { ++changes; });
   struct Case {
     const char* tool;
     bool pen;
@@ -220,17 +223,16 @@ protected:
   CVelliqorView* view = nullptr;
 };
 
-TEST_F(BoardToolTest, PenStrokeInsertsALineWithThePensLook) {
+TEST_F(BoardToolTest, PenStrokeInsertsAStrokeWithThePensLook) {
   CVelliqor::getToolManager()->setActiveTool("pen");
   stroke(QPoint(100, 100), QPoint(300, 100));
   ASSERT_EQ(page()->getComponentCount(), 1);
-  CComponent* line = page()->getComponents()[0].get();
-  EXPECT_EQ(line->getType(), "line");
-  EXPECT_EQ(line->getPropertyValue("pencolor").toString(), "#000000");
+  CComponent* ink = page()->getComponents()[0].get();
+  EXPECT_EQ(ink->getType(), "stroke");
+  EXPECT_EQ(ink->getPropertyValue("pencolor").toString(), "#000000");
   // Three pixels on screen whatever the zoom.
-  EXPECT_NEAR(line->getPropertyValue("linewidth").toDouble() * view->getCurrentScale(), 3.0, 1e-9);
-  const QPointF start = line->getPropertyValue("position").toPointF() + line->getPropertyValue("linestart").toPointF();
-  EXPECT_EQ(view->mapFromScene(start), QPoint(100, 100));
+  EXPECT_NEAR(ink->getPropertyValue("linewidth").toDouble() * view->getCurrentScale(), 3.0, 1e-9);
+  EXPECT_EQ(view->mapFromScene(velliqor::inkStrokePoints(*ink).first()), QPoint(100, 100));
 }
 
 TEST_F(BoardToolTest, EraserRemovesTheComponentUnderThePointerAsAnUndoStep) {
@@ -274,10 +276,11 @@ namespace {
 
 TEST_F(PageTest, DialogsInLiveDesktopModeAreAnnounced) {
   QStringList seen;
+  QObject listening;  // the connections end with the test
   QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode,
-                   [&seen] { seen << "shown"; });
+                   &listening, [&seen] { seen << "shown"; });
   QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogHiddenInLiveDesktopMode,
-                   [&seen] { seen << "hidden"; });
+                   &listening, [&seen] { seen << "hidden"; });
   QDialog dialog;
   dialog.show();
   dialog.hide();

@@ -4,8 +4,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 class CComponent;
+class CInkTool;
 class CPaper;
 class CTopic;
 class QMimeData;
@@ -57,8 +59,7 @@ private:
   bool liveDesktopMode_ = false;
   bool liveDesktopShown_ = false;
   double lpToDp_ = 1.0;
-  bool stroking_ = false;
-  QPointF strokeStart_;
+  std::unique_ptr<CInkTool> ink_;
 };
 
 // Makes a text component from dropped text or HTML at a scene point; null when the data holds
