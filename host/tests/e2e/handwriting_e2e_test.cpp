@@ -66,7 +66,8 @@ public:
       return QString();
     }
     if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) return QString();
-    return QString::fromUtf8(client.readAllStandardOutput()) + QString("");  // never null on success
+    const QString out = QString::fromUtf8(client.readAllStandardOutput());
+    return out.isNull() ? QStringLiteral("") : out;  // never null on success
   }
 
 private:
@@ -74,7 +75,14 @@ private:
   QString display_;
 };
 
-class HandwritingEndToEnd : public ::testing::TestWithParam<const char*> {
+struct Writing {
+  const char* name;
+  const char* text;
+};
+
+void PrintTo(const Writing& w, std::ostream* os) { *os << w.text; }
+
+class HandwritingEndToEnd : public ::testing::TestWithParam<Writing> {
 protected:
   void SetUp() override {
     ASSERT_TRUE(screen.isUp());
@@ -89,6 +97,9 @@ protected:
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", screen.display());
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // The board draws without OpenGL; a GL stack loaded and unloaded again only leaves false leak
+    // reports behind.
+    env.insert("QT_XCB_GL_INTEGRATION", "none");
     env.insert("ZAMO_PLUGIN_DIR", dir.path() + "/plugins");
     env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
     env.insert("XDG_DATA_HOME", dir.path() + "/data");
@@ -138,7 +149,7 @@ bool inkedNear(const QImage& capture, QPoint at) {
 }
 
 TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
-  const QString text = QString::fromLatin1(GetParam());
+  const QString text = QString::fromLatin1(GetParam().text);
   pentest::Handwriting hand;
   hand.origin = QPoint(380, 300);  // window coordinates, well inside the board view
   hand.seed = 7;
@@ -197,7 +208,7 @@ TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
   EXPECT_EQ(host.exitCode(), 0) << output.toStdString() << host.readAllStandardError().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values("2024", "Hello"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values(Writing{"Digits", "2024"}, Writing{"Word", "Hello"}),
+                         [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "penwriter.h"
 
+#include <QLineF>
 #include <QMap>
 #include <QPointF>
 #include <QtMath>
