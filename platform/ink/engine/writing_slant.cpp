@@ -8,15 +8,14 @@
 namespace ink {
 
 namespace {
-constexpr double kNearVertical = 0.85;  // |dx/dy| up to this (about 40 degrees) counts as near-vertical
-constexpr double kPieceOfHeight = 0.04; // pieces shorter than this part of the height are joined first
-}  // namespace
 
-SlantEstimate estimateSlant(const Strokes& strokes) {
-  const Box box = boundsOf(strokes);
-  const double height = box.height();
-  if (height <= 0) return {};
-  std::vector<std::pair<double, double>> pieces;  // (dx/dy, |dy|)
+constexpr double kPieceOfHeight = 0.1;  // pieces shorter than this part of the height are joined first
+constexpr double kFirstWindow = 0.85;   // |dx/dy| up to this (about 40 degrees) counts as near-vertical
+constexpr double kSecondWindow = 0.45;  // then within this of the first estimate
+
+// The weighted median of dx/dy (negated) over the pieces of the strokes within window of around.
+SlantEstimate medianSlant(const Strokes& strokes, double height, double around, double window) {
+  std::vector<std::pair<double, double>> pieces;  // (slant, |dy|)
   double total = 0;
   for (const Stroke& stroke : strokes) {
     if (stroke.empty()) continue;
@@ -24,12 +23,13 @@ SlantEstimate estimateSlant(const Strokes& strokes) {
     for (const Point& to : stroke) {
       const double dx = to.x - from.x, dy = to.y - from.y;
       if (std::hypot(dx, dy) < kPieceOfHeight * height) continue;
-      if (std::fabs(dx) <= kNearVertical * std::fabs(dy)) {
-        // Downward pieces leaning right go to the lower left: dx/dy is minus the slant.
-        pieces.emplace_back(-dx / dy, std::fabs(dy));
-        total += std::fabs(dy);
-      }
       from = to;
+      if (dy == 0) continue;
+      // Downward pieces leaning right go to the lower left: dx/dy is minus the slant.
+      const double slant = -dx / dy;
+      if (std::fabs(slant - around) > window) continue;
+      pieces.emplace_back(slant, std::fabs(dy));
+      total += std::fabs(dy);
     }
   }
   if (pieces.empty()) return {};
@@ -40,6 +40,16 @@ SlantEstimate estimateSlant(const Strokes& strokes) {
     if (walked >= total / 2) return {slant, total / height};
   }
   return {pieces.back().first, total / height};
+}
+
+}  // namespace
+
+SlantEstimate estimateSlant(const Strokes& strokes) {
+  const double height = boundsOf(strokes).height();
+  if (height <= 0) return {};
+  const SlantEstimate first = medianSlant(strokes, height, 0, kFirstWindow);
+  if (first.evidence == 0) return first;
+  return medianSlant(strokes, height, first.slant, kSecondWindow);
 }
 
 Strokes removeSlant(const Strokes& strokes, double slant) {

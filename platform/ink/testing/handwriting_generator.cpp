@@ -230,12 +230,13 @@ Strokes HandwritingGenerator::writeLine(const std::u16string& text, const Writin
     }
     Strokes strokes = character(c, style);
     if (strokes.empty()) continue;
-    const double left = boundsOf(strokes).left;
+    // Letters are spaced along the line as if upright; the slant leans them about the baseline.
+    const Box box = boundsOf(strokes);
     const double lift = v * uniform(-0.03, 0.03);
     for (Stroke& stroke : strokes) {
       for (Point& p : stroke) {
-        const double lineX = p.x - left + slant * (1 - p.y);
-        p = {x + lineX * style.size, origin.y + (p.y + lift) * style.size};
+        const double upright = x + (p.x - box.left) * style.size;
+        p = {upright + slant * (1 - p.y) * style.size, origin.y + (p.y + lift) * style.size};
       }
       stroke = densified(stroke, style.mouse ? 2.0 : std::max(1.0, style.size / 40));
       const double cycles = uniform(1, 3), phaseX = uniform(0, 2 * M_PI), phaseY = uniform(0, 2 * M_PI);
@@ -248,8 +249,7 @@ Strokes HandwritingGenerator::writeLine(const std::u16string& text, const Writin
       }
       line.push_back(stroke);
     }
-    const Box box = boundsOf(strokes);
-    x = box.right + (0.12 + v * uniform(0, 0.15)) * style.size;
+    x += (box.width() + 0.12 + v * uniform(0, 0.15)) * style.size;
   }
   return line;
 }
