@@ -15,13 +15,11 @@ struct Glyph {
 
 using GlyphTable = std::vector<Glyph>;
 
-// Digits and Latin capitals (every language written in Latin letters).
-const GlyphTable& latinGlyphs();
 // Digits and a few kanji and kana.
 const GlyphTable& japaneseGlyphs();
 
-// The table for a Windows language identifier: Japanese (primary language 0x11) has its own, every
-// other language the Latin one.
+// The table for a Windows language identifier: Japanese (primary language 0x11) has one; Latin script
+// is read by the Latin reader instead, other languages have none.
 const GlyphTable& glyphsForLanguage(unsigned lcid);
 
 }  // namespace ink

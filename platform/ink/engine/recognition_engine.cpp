@@ -4,10 +4,22 @@
 #include "glyph_matcher.h"
 #include "glyph_tables.h"
 #include "ink_layout.h"
+#include "latin_reader.h"
 
 namespace ink {
 
+namespace {
+// Japanese and Chinese are read by engines of their own; every other language by the Latin reader.
+bool writtenInLatin(unsigned lcid) {
+  constexpr unsigned kPrimaryChinese = 0x04;
+  constexpr unsigned kPrimaryJapanese = 0x11;
+  const unsigned primary = lcid & 0x3FF;
+  return primary != kPrimaryChinese && primary != kPrimaryJapanese;
+}
+}  // namespace
+
 Recognition recognizeInk(const Strokes& strokes, unsigned lcid, size_t maxAlternates) {
+  if (writtenInLatin(lcid)) return recognizeLatin(strokes, maxAlternates);
   Recognition recognition;
   const std::vector<Line> lines = layOut(strokes);
   if (lines.empty()) return recognition;

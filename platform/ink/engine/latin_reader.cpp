@@ -1,0 +1,218 @@
+#include "latin_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "best_combinations.h"
+#include "ink_layout.h"
+#include "latin_classifier.h"
+#include "writing_slant.h"
+
+namespace ink {
+
+namespace {
+
+constexpr size_t kMostGroupsPerCharacter = 3;
+constexpr size_t kMostStrokesPerCharacter = 6;
+constexpr double kWidestCharacter = 1.6;   // in capital heights
+constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
+constexpr double kCharacterCost = 0.0;     // each character read costs this
+constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
+constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
+constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
+constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
+constexpr double kAlternateCutAbsolute = 0.1;
+constexpr double kAlternateCutRelative = 0.6;
+
+// Where the line runs: y of the baseline and the height of a capital, in the ink's units.
+struct LineGuide {
+  double baseline = 0;
+  double unit = 0;
+};
+
+struct Segment {
+  Box box;
+  double weight = 0;  // its share of the line: a line's reading costs the weighted mean of its characters
+  double gaps = 0;    // blank between its groups, in character heights
+  std::vector<CharacterMatch> matches;
+};
+
+double misplacement(const Box& box, const CharacterMatch& match, const LineGuide& guide) {
+  if (guide.unit <= 0) return 0;
+  const double top = guide.baseline + (match.top - 1) * guide.unit;
+  const double bottom = guide.baseline + (match.bottom - 1) * guide.unit;
+  return (std::fabs(box.top - top) + std::fabs(box.bottom - bottom)) / guide.unit;
+}
+
+double costOf(const Segment& segment, const CharacterMatch& match, const LineGuide& guide) {
+  return segment.weight * (match.distance + kPlacementWeight * misplacement(segment.box, match, guide)) + kCharacterCost +
+         kGapCost * segment.gaps;
+}
+
+double inkLength(const Strokes& strokes) {
+  double length = 0;
+  for (const Stroke& stroke : strokes) {
+    for (size_t i = 1; i < stroke.size(); ++i) length += std::hypot(stroke[i].x - stroke[i - 1].x, stroke[i].y - stroke[i - 1].y);
+  }
+  return length;
+}
+
+// Every group weighs one plus its ink in character heights, so that small marks count as well and the
+// weights of a line add up to one however its groups are joined into characters.
+std::vector<double> weightsOf(const std::vector<Strokes>& groups, double height) {
+  std::vector<double> weights;
+  double total = 0;
+  for (const Strokes& group : groups) {
+    weights.push_back(1 + (height > 0 ? inkLength(group) / height : 0));
+    total += weights.back();
+  }
+  for (double& weight : weights) weight /= total;
+  return weights;
+}
+
+// A typical character height of the line: taller than most small letters, at most a capital.
+double typicalHeight(const std::vector<Strokes>& groups) {
+  std::vector<double> heights;
+  for (const Strokes& group : groups) heights.push_back(boundsOf(group).height());
+  std::sort(heights.begin(), heights.end());
+  return heights[std::min(heights.size() - 1, heights.size() * 3 / 4)];
+}
+
+// The guide that lets the single groups fit their likeliest characters best: every group's close
+// matches propose one, each is judged over all groups.
+LineGuide guideOf(const std::vector<const Segment*>& singles) {
+  constexpr double kProposalMargin = 0.03;
+  constexpr double kSmallestTemplate = 0.2;
+  std::vector<LineGuide> proposals;
+  for (const Segment* segment : singles) {
+    for (const CharacterMatch& match : segment->matches) {
+      if (match.distance > segment->matches.front().distance + kProposalMargin) break;
+      if (match.bottom - match.top < kSmallestTemplate || segment->box.height() <= 0) continue;
+      const double unit = segment->box.height() / (match.bottom - match.top);
+      proposals.push_back({segment->box.bottom + (1 - match.bottom) * unit, unit});
+    }
+  }
+  LineGuide best;
+  double bestScore = 0;
+  for (const LineGuide& guide : proposals) {
+    double score = 0;
+    for (const Segment* segment : singles) {
+      double cheapest = -1;
+      for (const CharacterMatch& match : segment->matches) {
+        const double cost = costOf(*segment, match, guide);
+        if (cheapest < 0 || cost < cheapest) cheapest = cost;
+      }
+      score += cheapest;
+    }
+    if (best.unit <= 0 || score < bestScore) {
+      best = guide;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+void keepBest(std::vector<LineReading>& readings, size_t limit) {
+  std::map<std::u16string, double> cheapest;
+  for (const LineReading& reading : readings) {
+    auto [it, added] = cheapest.emplace(reading.text, reading.cost);
+    if (!added) it->second = std::min(it->second, reading.cost);
+  }
+  readings.clear();
+  for (const auto& [text, cost] : cheapest) readings.push_back({text, cost});
+  std::stable_sort(readings.begin(), readings.end(), [](const LineReading& a, const LineReading& b) { return a.cost < b.cost; });
+  if (readings.size() > limit) readings.resize(limit);
+}
+
+}  // namespace
+
+std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, double slantPenalty, size_t limit) {
+  if (groups.empty() || limit == 0) return {};
+  const double height = typicalHeight(groups);
+  const ClassifyOptions options{height, slantPenalty};
+  const std::vector<double> weights = weightsOf(groups, height);
+  const LatinClassifier& classifier = LatinClassifier::instance();
+
+  // segments[i][n - 1]: groups i .. i + n - 1 read as one character
+  std::vector<std::vector<Segment>> segments(groups.size());
+  std::vector<const Segment*> singles;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    Strokes strokes;
+    double weight = 0;
+    double gaps = 0;
+    for (size_t n = 1; n <= kMostGroupsPerCharacter && i + n <= groups.size(); ++n) {
+      const Strokes& group = groups[i + n - 1];
+      if (n > 1) gaps += std::max(0.0, (boundsOf(group).left - boundsOf(strokes).right) / height - kFreeGap);
+      strokes.insert(strokes.end(), group.begin(), group.end());
+      weight += weights[i + n - 1];
+      const Box box = boundsOf(strokes);
+      if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
+      segments[i].push_back({box, weight, gaps, classifier.classify(strokes, options)});
+    }
+    singles.push_back(&segments[i].front());
+  }
+  const LineGuide guide = guideOf(singles);
+
+  // The readings of the first i groups, cheapest first, kept to the limit at every step.
+  std::vector<std::vector<LineReading>> upTo(groups.size() + 1);
+  upTo[0].push_back({u"", 0});
+  for (size_t i = 0; i < groups.size(); ++i) {
+    keepBest(upTo[i], limit);
+    for (size_t n = 1; n <= segments[i].size(); ++n) {
+      const Segment& segment = segments[i][n - 1];
+      for (const LineReading& before : upTo[i]) {
+        for (const CharacterMatch& match : segment.matches) {
+          upTo[i + n].push_back({before.text + match.text, before.cost + costOf(segment, match, guide)});
+        }
+      }
+    }
+  }
+  std::vector<LineReading> readings = std::move(upTo.back());
+  keepBest(readings, limit);
+  if (!readings.empty()) {
+    const double cut = readings.front().cost * (1 + kAlternateCutRelative) + kAlternateCutAbsolute;
+    readings.erase(std::remove_if(readings.begin(), readings.end(), [cut](const LineReading& r) { return r.cost > cut; }),
+                   readings.end());
+  }
+  return readings;
+}
+
+Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
+  Recognition recognition;
+  const SlantEstimate slant = estimateSlant(strokes);
+  const Strokes upright = removeSlant(strokes, slant.slant);
+  std::vector<Line> lines = layOut(upright);
+  double slantPenalty = kLineSlantPenalty;
+  const bool several = !lines.empty() && (lines.size() > 1 || lines.front().size() > 1);
+  if (slant.evidence < kSlantEvidence || !several) {
+    // Too little writing to know its slant: the templates' own slants cover it.
+    lines = layOut(strokes);
+    slantPenalty = 0;
+  }
+  if (lines.empty()) return recognition;
+
+  std::vector<std::vector<LineReading>> perLine;
+  std::vector<std::vector<double>> costs;
+  for (const Line& line : lines) {
+    perLine.push_back(readLatinLine(line, slantPenalty, maxAlternates));
+    if (perLine.back().empty()) {
+      recognition.status = kRecognitionNoMatch;
+      return recognition;
+    }
+    costs.emplace_back();
+    for (const LineReading& reading : perLine.back()) costs.back().push_back(reading.cost);
+  }
+  recognition.status = kRecognitionOk;
+  for (const std::vector<size_t>& pick : bestCombinations(costs, maxAlternates)) {
+    RecognitionAlternate alternate;
+    for (size_t l = 0; l < pick.size(); ++l) {
+      alternate.lines.push_back(perLine[l][pick[l]].text);
+      alternate.distance += perLine[l][pick[l]].cost;
+    }
+    recognition.alternates.push_back(alternate);
+  }
+  return recognition;
+}
+
+}  // namespace ink
