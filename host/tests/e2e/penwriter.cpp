@@ -79,6 +79,9 @@ QVector<PenStroke> writeByHand(const QString& text, const Handwriting& hand) {
   std::mt19937 random(hand.seed);
   auto uniform = [&random](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
   QVector<PenStroke> strokes;
+  // A writer keeps one slant through a word, give or take a little per letter; it leans right
+  // more often than left.
+  const double writerSlant = uniform(-0.15, 0.3);
   double x = hand.origin.x();
   for (const QChar c : text) {
     const auto found = glyphs().constFind(c);
@@ -87,7 +90,7 @@ QVector<PenStroke> writeByHand(const QString& text, const Handwriting& hand) {
       x += 0.6 * hand.capHeight;
       continue;
     }
-    const double slant = uniform(-0.2, 0.25);  // lean to the right more often than to the left
+    const double slant = writerSlant + uniform(-0.04, 0.04);
     const double baseline = hand.origin.y() + hand.capHeight + uniform(-4, 4);
     for (const QVector<QPointF>& unit : found->strokes) {
       PenStroke stroke;
