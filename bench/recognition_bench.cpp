@@ -2,8 +2,10 @@
 // recogniser's templates (the test generator's own letter shapes, allographs, start points, stroke orders
 // and directions, slants to 30 degrees either way, sizes from 20 to 300 px, a shaky hand; its own seed).
 //
-// Every sample is one character written between two n's on a line, so that its size and place on the
-// line are known as in any word; it is read right when the middle of an alternative is that character.
+// Every sample is one character written on a line between two others of its kind, as in a word (digits
+// between 0s, capitals between Hs, small letters and punctuation between ns), so that its size and place
+// on the line are known; it is read right when the middle of an alternative is that character. The same
+// characters are also read alone, where nothing tells a small o from a capital or a dot from a ring.
 // Printed per class set (digits, capitals, small letters, punctuation): the share read right first
 // ("top1") and among the nine alternatives the host offers ("top9"); "top1_caseless" counts a capital
 // read as its small letter (and the reverse) as right, for the letters whose two cases differ in size
@@ -28,9 +30,15 @@ constexpr size_t kOffered = 9;
 
 struct Sample {
   char16_t character;
-  ink::Strokes strokes;   // between two n's
+  ink::Strokes strokes;   // between two others
   ink::Strokes isolated;  // alone
 };
+
+char16_t neighbourOf(char16_t c) {
+  if (c >= u'0' && c <= u'9') return u'0';
+  if (c >= u'A' && c <= u'Z') return u'H';
+  return u'n';
+}
 
 const std::vector<Sample>& samples() {
   static const std::vector<Sample> set = [] {
@@ -40,7 +48,8 @@ const std::vector<Sample>& samples() {
       for (int i = 0; i < kSamplesPerCharacter; ++i) {
         ink::testing::WritingStyle style = generator.randomStyle();
         style.mouse = i % 2 == 1;
-        ink::Strokes inLine = generator.writeLine(std::u16string(u"n") + c + u"n", style);
+        const std::u16string neighbour(1, neighbourOf(c));
+        ink::Strokes inLine = generator.writeLine(neighbour + c + neighbour, style);
         result.push_back({c, inLine, generator.writeLine(std::u16string(1, c), style)});
       }
     }
@@ -84,7 +93,7 @@ char16_t readAt(const ink::RecognitionAlternate& alternate, bool inLine) {
 }
 
 void printRates(bool inLine) {
-  std::printf("%s\n", inLine ? "Characters between two n's:" : "Characters alone:");
+  std::printf("%s\n", inLine ? "Characters between two others:" : "Characters alone:");
   std::vector<std::pair<std::string, Tally>> tallies = {{"digits", {}}, {"capitals", {}}, {"small", {}}, {"punctuation", {}}};
   Tally all;
   std::u16string misses;
@@ -100,7 +109,7 @@ void printRates(bool inLine) {
         caseless = right || (sameShapeInBothCases(sample.character) && read == otherCase(sample.character));
       }
     }
-    if (!first && misses.size() < 600) {
+    if (!first && misses.size() < 6000) {
       misses += sample.character;
       misses += u'>';
       misses += recognition.alternates.empty() ? std::u16string(u"?") : recognition.alternates[0].lines[0];

@@ -22,6 +22,7 @@ constexpr double kGapCost = 0.3;           // per character height of blank betw
 constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
+constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
 
@@ -45,9 +46,18 @@ double misplacement(const Box& box, const CharacterMatch& match, const LineGuide
   return (std::fabs(box.top - top) + std::fabs(box.bottom - bottom)) / guide.unit;
 }
 
+// The one character whose parts stand apart, as far as letters do from each other.
+bool partsStandApart(char16_t c) { return c == u'"'; }
+
+// Two apostrophes side by side are a double quote.
+std::u16string appended(const std::u16string& text, char16_t next) {
+  if (next == u'\'' && !text.empty() && text.back() == u'\'') return text.substr(0, text.size() - 1) + u'"';
+  return text + next;
+}
+
 double costOf(const Segment& segment, const CharacterMatch& match, const LineGuide& guide) {
   return segment.weight * (match.distance + kPlacementWeight * misplacement(segment.box, match, guide)) + kCharacterCost +
-         kGapCost * segment.gaps;
+         (partsStandApart(match.text) ? 0 : kGapCost * segment.gaps);
 }
 
 double inkLength(const Strokes& strokes) {
@@ -113,6 +123,20 @@ LineGuide guideOf(const std::vector<const Segment*>& singles) {
   return best;
 }
 
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isSmall(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
+
+// Words mix digits and letters, or follow small letters with capitals, rarely: where the shapes leave
+// the choice open (l, I and 1; O and 0), the usual neighbour wins.
+double neighbourCost(const std::u16string& before, char16_t next) {
+  if (before.empty()) return 0;
+  const char16_t last = before.back();
+  const bool letters = (isSmall(last) || isCapital(last)) && (isSmall(next) || isCapital(next));
+  const bool mixed = (isDigit(last) && (isSmall(next) || isCapital(next))) || (isDigit(next) && (isSmall(last) || isCapital(last)));
+  return mixed || (letters && isSmall(last) && isCapital(next)) ? kUnusualNeighbour : 0;
+}
+
 void keepBest(std::vector<LineReading>& readings, size_t limit) {
   std::map<std::u16string, double> cheapest;
   for (const LineReading& reading : readings) {
@@ -163,7 +187,8 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
       const Segment& segment = segments[i][n - 1];
       for (const LineReading& before : upTo[i]) {
         for (const CharacterMatch& match : segment.matches) {
-          upTo[i + n].push_back({before.text + match.text, before.cost + costOf(segment, match, guide)});
+          upTo[i + n].push_back(
+              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + neighbourCost(before.text, match.text)});
         }
       }
     }
