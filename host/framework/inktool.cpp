@@ -110,8 +110,11 @@ void CInkTool::finishStroke() {
 void CInkTool::eraseAlong(const QPointF& from, const QPointF& to) {
   CPaper* paper = view_.currentPaper();
   if (!paper) return;
+  const double r = eraserRadius_;
+  const QRectF reach = QRectF(from, to).normalized().adjusted(-r, -r, r, r);
   for (const boost::shared_ptr<CComponent>& component : paper->getComponents()) {
-    if (velliqor::inkTouchedBy(*component, from, to, eraserRadius_)) {
+    if (!component->graphicsItem()->sceneBoundingRect().intersects(reach)) continue;  // far away: no need to measure
+    if (velliqor::inkTouchedBy(*component, from, to, r)) {
       CVelliqor::invokeRemoveCommand(component->getID());
       erasedInk_ = true;
     }
