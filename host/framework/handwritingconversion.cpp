@@ -14,7 +14,6 @@
 #include "velliqor/recognizer.h"
 #include "velliqor/velliqor.h"
 #include "velliqor/view.h"
-#include "velliqor/workspace.h"
 
 namespace {
 QString caption() { return QStringLiteral("Handwriting Recognition"); }
