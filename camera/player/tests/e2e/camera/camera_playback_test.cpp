@@ -89,7 +89,8 @@ TEST_F(CameraPlaybackTest, PlaysPublishesAndServesEveryAction) {
   EXPECT_EQ(record.byteCount, static_cast<int>(expected.size()));
   EXPECT_GT(record.imageWidth, 0);
   EXPECT_GT(record.imageHeight, 0);
-  EXPECT_EQ(record.imageWidth * 768, record.imageHeight * 1024);
+  // The window's size decides the picture's; whole pixels keep the 4:3 shape to within one.
+  EXPECT_NEAR(record.imageWidth * 768.0 / 1024.0, record.imageHeight, 1.0);
 
   const std::vector<char> rect = client.request(queryMessage(QUERY_IMAGE_RECT));
   ASSERT_EQ(rect.size(), 28u);
