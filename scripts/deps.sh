@@ -6,7 +6,7 @@ packages=(
   qtbase5-dev qttools5-dev-tools qttools5-dev libqt5xml5
   libboost-dev libsqlite3-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth procps
+  xvfb xauth procps xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
