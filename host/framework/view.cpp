@@ -133,12 +133,20 @@ void CVelliqorView::resizeEvent(QResizeEvent* event) {
   fitPaper();
 }
 
-void CVelliqorView::mousePressEvent(QMouseEvent* event) {
+bool CVelliqorView::startInkGesture(QMouseEvent* event) {
+  if (ink_->isActive()) return true;  // the press of a gesture under way, told twice
   CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
-  if (!tool || tool->getName() == QLatin1String("selection") || event->button() != Qt::LeftButton ||
-      isAccessoryItem(itemAt(event->pos())) || !ink_->press(*tool, event->pos())) {
-    QGraphicsView::mousePressEvent(event);
-  }
+  return tool && tool->getName() != QLatin1String("selection") && event->button() == Qt::LeftButton &&
+         !isAccessoryItem(itemAt(event->pos())) && ink_->press(*tool, event->pos());
+}
+
+void CVelliqorView::mousePressEvent(QMouseEvent* event) {
+  if (!startInkGesture(event)) QGraphicsView::mousePressEvent(event);
+}
+
+// A quick second touch of a pen starts a stroke (the dots of a colon), not a double click.
+void CVelliqorView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!startInkGesture(event)) QGraphicsView::mouseDoubleClickEvent(event);
 }
 
 void CVelliqorView::mouseMoveEvent(QMouseEvent* event) {

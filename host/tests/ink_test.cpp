@@ -136,6 +136,13 @@ TEST_F(InkTest, PointerSamplesCloserThanAPixelAddNothingAndAClickLeavesADot) {
   EXPECT_EQ(onView(velliqor::inkStrokePoints(*strokes()[1])), Path({{200, 200}}));
 }
 
+TEST_F(InkTest, TwoQuickDotsAreTwoStrokesNotADoubleClick) {
+  ASSERT_TRUE(CVelliqor::getToolManager()->setActiveTool("handwriting"));
+  QTest::mouseDClick(kit.mainWindow().windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow(QPoint(150, 150)));
+  ASSERT_EQ(strokes().size(), 2);
+  for (CComponent* dot : strokes()) EXPECT_EQ(onView(velliqor::inkStrokePoints(*dot)), Path({{150, 150}}));
+}
+
 TEST_F(InkTest, EraserRemovesTheInkOnItsPathAsOneStep) {
   drawWith("pen", wave(QPoint(100, 100), 200, 10));   // crossed by the eraser
   drawWith("pen", wave(QPoint(100, 300), 200, 10));   // crossed too

@@ -43,6 +43,7 @@ protected:
   void drawBackground(QPainter* painter, const QRectF& rect) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -51,6 +52,8 @@ protected:
 
 private:
   void fitPaper();
+  // Hands a left press to the active pen or eraser; false when neither takes it.
+  bool startInkGesture(QMouseEvent* event);
   bool acceptsDrop(const QMimeData* mime) const;
 
   QGraphicsScene scene_;
