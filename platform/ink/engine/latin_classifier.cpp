@@ -19,6 +19,10 @@ constexpr size_t kMatched = 40;
 // Candidates farther than this from the best (in shape distance) are not offered.
 constexpr double kCutAbsolute = 0.05;
 constexpr double kCutRelative = 0.8;
+// Farther than this from every template, a shape is no character at all.
+constexpr double kUnlike = 0.12;
+// Writers lift the pen once more than a character needs now and then; each further stroke costs this.
+constexpr double kExtraStroke = 0.015;
 
 Strokes slanted(const Strokes& strokes, double slant) {
   Strokes result = strokes;
@@ -39,7 +43,11 @@ LatinClassifier::LatinClassifier() {
   for (const CharacterTemplate& shape : latinTemplates()) {
     auto known = std::find(characters_.begin(), characters_.end(), shape.text);
     const size_t index = static_cast<size_t>(known - characters_.begin());
-    if (known == characters_.end()) characters_.push_back(shape.text);
+    if (known == characters_.end()) {
+      characters_.push_back(shape.text);
+      mostStrokes_.push_back(0);
+    }
+    mostStrokes_[index] = std::max(mostStrokes_[index], shape.strokes.size());
     const Box box = boundsOf(shape.strokes);
     for (double degrees : kSlantDegrees) {
       const double slant = std::tan(degrees * M_PI / 180);
@@ -72,9 +80,16 @@ std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, co
       bound = std::min(bound, d);
     }
   }
+  size_t strokeCount = 0;
+  for (const Stroke& stroke : strokes) strokeCount += !stroke.empty();
+  for (size_t i = 0; i < best.size(); ++i) {
+    if (strokeCount > mostStrokes_[i] + 1) best[i].distance += kExtraStroke * static_cast<double>(strokeCount - mostStrokes_[i] - 1);
+  }
+  bound = std::numeric_limits<double>::max();
+  for (const CharacterMatch& match : best) bound = std::min(bound, match.distance);
   std::vector<CharacterMatch> result;
   for (const CharacterMatch& match : best) {
-    if (match.distance <= bound + kCutAbsolute + kCutRelative * bound) result.push_back(match);
+    if (match.distance <= std::min(kUnlike, bound + kCutAbsolute + kCutRelative * bound)) result.push_back(match);
   }
   std::sort(result.begin(), result.end(), [](const CharacterMatch& a, const CharacterMatch& b) { return a.distance < b.distance; });
   return result;
