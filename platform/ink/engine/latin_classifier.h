@@ -39,6 +39,7 @@ private:
     PointCloud cloud;
     double top = 0;
     double bottom = 0;
+    std::size_t dots = 0;
   };
   std::vector<char16_t> characters_;
   std::vector<std::size_t> mostStrokes_;  // per character, of its allographs

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <cstdlib>
 
 #include "best_combinations.h"
 #include "ink_layout.h"
@@ -16,14 +17,14 @@ namespace {
 constexpr size_t kMostGroupsPerCharacter = 3;
 constexpr size_t kMostStrokesPerCharacter = 6;
 constexpr double kWidestCharacter = 1.6;   // in capital heights
-constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
-constexpr double kCharacterCost = 0.0;     // each character read costs this
-constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
+static const double kPlacementWeight = std::getenv("kPlacementWeight") ? std::atof(std::getenv("kPlacementWeight")) : 0.08;  // cost per capital height of misplacement on the line
+static const double kCharacterCost = std::getenv("kCharacterCost") ? std::atof(std::getenv("kCharacterCost")) : 0.0;     // each character read costs this
+static const double kGapCost = std::getenv("kGapCost") ? std::atof(std::getenv("kGapCost")) : 0.3;           // per character height of blank between the parts of one character
 constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
-constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
+static const double kLineSlantPenalty = std::getenv("kLineSlantPenalty") ? std::atof(std::getenv("kLineSlantPenalty")) : 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
 constexpr double kWordGap = 0.45;          // blank between words, in capital heights
-constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
+static const double kUnusualNeighbour = std::getenv("kUnusualNeighbour") ? std::atof(std::getenv("kUnusualNeighbour")) : 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
 
@@ -128,11 +129,15 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isSmall(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
 
-// Words mix digits and letters, or follow small letters with capitals, rarely: where the shapes leave
-// the choice open (l, I and 1; O and 0), the usual neighbour wins.
+// Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely: where
+// the shapes leave the choice open (l, I and 1; O and 0; l and !), the usual neighbour wins.
 double neighbourCost(const std::u16string& before, char16_t next) {
   if (before.empty()) return 0;
   const char16_t last = before.back();
+  // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
+  const std::u16string ends = u"!?.,;:";
+  if (ends.find(last) != std::u16string::npos && (isSmall(next) || isCapital(next))) return kUnusualNeighbour;
+  if (ends.find(last) != std::u16string::npos && isDigit(next) && last != u'.' && last != u',') return kUnusualNeighbour;
   const bool letters = (isSmall(last) || isCapital(last)) && (isSmall(next) || isCapital(next));
   const bool mixed = (isDigit(last) && (isSmall(next) || isCapital(next))) || (isDigit(next) && (isSmall(last) || isCapital(last)));
   return mixed || (letters && isSmall(last) && isCapital(next)) ? kUnusualNeighbour : 0;

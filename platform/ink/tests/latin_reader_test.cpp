@@ -43,15 +43,14 @@ TEST(LatinReader, ReadsGeneratedCharactersOfEveryClass) {
   struct Case {
     const char* what;
     std::u16string characters;
-    char16_t neighbour;
     double first;    // least share read right first
     double offered;  // least share among the nine alternates
   };
   const Case cases[] = {
-      {"digits", u"0123456789", u'0', 0.95, 0.98},
-      {"capitals", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u'H', 0.9, 0.96},
-      {"small letters", u"abcdefghijklmnopqrstuvwxyz", u'n', 0.92, 0.97},
-      {"punctuation", u".,;:?!-+=()/'\"@&", u'n', 0.8, 0.85},
+      {"digits", u"0123456789", 0.95, 0.98},
+      {"capitals", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0.9, 0.96},
+      {"small letters", u"abcdefghijklmnopqrstuvwxyz", 0.92, 0.97},
+      {"punctuation", u".,;:?!-+=()/'\"@&", 0.8, 0.85},
   };
   constexpr int kSamples = 6;
   HandwritingGenerator generator(4242);
@@ -62,7 +61,7 @@ TEST(LatinReader, ReadsGeneratedCharactersOfEveryClass) {
       for (int i = 0; i < kSamples; ++i) {
         WritingStyle written = generator.randomStyle();
         written.mouse = i % 2 == 0;
-        const std::u16string text{c.neighbour, character, c.neighbour};
+        const std::u16string text = HandwritingGenerator::amongItsKind(character);
         const std::vector<std::u16string> read = readings(generator.writeLine(text, written));
         ++total;
         first += !read.empty() && read.front() == text;
