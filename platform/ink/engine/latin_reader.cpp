@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <cstdlib>
 
 #include "best_combinations.h"
 #include "ink_layout.h"
@@ -17,14 +16,14 @@ namespace {
 constexpr size_t kMostGroupsPerCharacter = 3;
 constexpr size_t kMostStrokesPerCharacter = 6;
 constexpr double kWidestCharacter = 1.6;   // in capital heights
-static const double kPlacementWeight = std::getenv("kPlacementWeight") ? std::atof(std::getenv("kPlacementWeight")) : 0.08;  // cost per capital height of misplacement on the line
-static const double kCharacterCost = std::getenv("kCharacterCost") ? std::atof(std::getenv("kCharacterCost")) : 0.0;     // each character read costs this
-static const double kGapCost = std::getenv("kGapCost") ? std::atof(std::getenv("kGapCost")) : 0.3;           // per character height of blank between the parts of one character
+constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
+constexpr double kCharacterCost = 0.005;   // each character read costs this: a shape is not cut up for nothing
+constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
 constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
-static const double kLineSlantPenalty = std::getenv("kLineSlantPenalty") ? std::atof(std::getenv("kLineSlantPenalty")) : 0.06; // per unit of slant, once the line's own slant is removed
+constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
 constexpr double kWordGap = 0.45;          // blank between words, in capital heights
-static const double kUnusualNeighbour = std::getenv("kUnusualNeighbour") ? std::atof(std::getenv("kUnusualNeighbour")) : 0.01; // a digit beside a letter, a capital after a small letter
+constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
 
