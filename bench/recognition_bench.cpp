@@ -2,10 +2,11 @@
 // recogniser's templates (the test generator's own letter shapes, allographs, start points, stroke orders
 // and directions, slants to 30 degrees either way, sizes from 20 to 300 px, a shaky hand; its own seed).
 //
-// Every sample is one character written on a line between two others of its kind, as in a word (digits
-// between 0s, capitals between Hs, small letters and punctuation between ns), so that its size and place
-// on the line are known; it is read right when the middle of an alternative is that character. The same
-// characters are also read alone, where nothing tells a small o from a capital or a dot from a ring.
+// Every sample is one character written on a line among others of its kind, as in text (a digit between
+// 0s, a capital between Hs, a small letter between ns, a full stop after a word and before the next: see
+// HandwritingGenerator::amongItsKind), so that its size and place on the line are known; it is read
+// right when an alternative is that whole text. The same characters are also read alone, where nothing
+// tells a small o from a capital or a dot from a ring.
 // Printed per class set (digits, capitals, small letters, punctuation): the share read right first
 // ("top1") and among the nine alternatives the host offers ("top9"); "top1_caseless" counts a capital
 // read as its small letter (and the reverse) as right, for the letters whose two cases differ in size
@@ -13,6 +14,7 @@
 // prepares the same strokes for matching and matches nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,15 +32,10 @@ constexpr size_t kOffered = 9;
 
 struct Sample {
   char16_t character;
-  ink::Strokes strokes;   // between two others
+  std::u16string text;    // the character among others
+  ink::Strokes strokes;   // that text written
   ink::Strokes isolated;  // alone
 };
-
-char16_t neighbourOf(char16_t c) {
-  if (c >= u'0' && c <= u'9') return u'0';
-  if (c >= u'A' && c <= u'Z') return u'H';
-  return u'n';
-}
 
 const std::vector<Sample>& samples() {
   static const std::vector<Sample> set = [] {
@@ -48,9 +45,9 @@ const std::vector<Sample>& samples() {
       for (int i = 0; i < kSamplesPerCharacter; ++i) {
         ink::testing::WritingStyle style = generator.randomStyle();
         style.mouse = i % 2 == 1;
-        const std::u16string neighbour(1, neighbourOf(c));
-        ink::Strokes inLine = generator.writeLine(neighbour + c + neighbour, style);
-        result.push_back({c, inLine, generator.writeLine(std::u16string(1, c), style)});
+        const std::u16string text = ink::testing::HandwritingGenerator::amongItsKind(c);
+        ink::Strokes inLine = generator.writeLine(text, style);
+        result.push_back({c, text, inLine, generator.writeLine(std::u16string(1, c), style)});
       }
     }
     return result;
@@ -85,28 +82,37 @@ void report(const char* name, const Tally& t) {
               100.0 * t.top1 / t.samples, 100.0 * t.top1Caseless / t.samples, 100.0 * t.top9 / t.samples);
 }
 
-// The character an alternative reads at the sample's place: the middle one of three in a line, the only
-// one alone; 0 when the alternative has another length.
-char16_t readAt(const ink::RecognitionAlternate& alternate, bool inLine) {
-  if (alternate.lines.size() != 1 || alternate.lines[0].size() != (inLine ? 3u : 1u)) return 0;
-  return alternate.lines[0][inLine ? 1 : 0];
+// The text an alternative reads, lines joined.
+std::u16string textOf(const ink::RecognitionAlternate& alternate) {
+  std::u16string text;
+  for (const std::u16string& line : alternate.lines) text += line;
+  return text;
+}
+
+// The sample's text with its character in the other case.
+std::u16string otherCaseOf(const Sample& sample, bool inLine) {
+  std::u16string text = inLine ? sample.text : std::u16string(1, sample.character);
+  const size_t at = text.find(sample.character, inLine && text.size() > 2 ? 1 : 0);
+  text[at] = otherCase(sample.character);
+  return text;
 }
 
 void printRates(bool inLine) {
-  std::printf("%s\n", inLine ? "Characters between two others:" : "Characters alone:");
+  std::printf("%s\n", inLine ? "Characters among others of their kind:" : "Characters alone:");
   std::vector<std::pair<std::string, Tally>> tallies = {{"digits", {}}, {"capitals", {}}, {"small", {}}, {"punctuation", {}}};
   Tally all;
   std::u16string misses;
   for (const Sample& sample : samples()) {
     const ink::Recognition recognition = ink::recognizeInk(inLine ? sample.strokes : sample.isolated, kEnglish, kOffered);
+    const std::u16string expected = inLine ? sample.text : std::u16string(1, sample.character);
     bool first = false, caseless = false, offered = false;
     for (size_t i = 0; i < recognition.alternates.size() && i < kOffered; ++i) {
-      const char16_t read = readAt(recognition.alternates[i], inLine);
-      const bool right = read == sample.character;
+      const std::u16string read = textOf(recognition.alternates[i]);
+      const bool right = read == expected;
       offered = offered || right;
       if (i == 0) {
         first = right;
-        caseless = right || (sameShapeInBothCases(sample.character) && read == otherCase(sample.character));
+        caseless = right || (sameShapeInBothCases(sample.character) && read == otherCaseOf(sample, inLine));
       }
     }
     if (!first && misses.size() < 6000) {
@@ -133,13 +139,17 @@ void printRates(bool inLine) {
   }
 }
 
+std::int64_t written(const Sample& sample) {
+  return std::count_if(sample.text.begin(), sample.text.end(), [](char16_t c) { return c != u' '; });
+}
+
 void BM_ReadCharacter(benchmark::State& state) {
   size_t next = 0;
   std::int64_t characters = 0;
   for (auto _ : state) {
     const Sample& sample = samples()[next++ % samples().size()];
     benchmark::DoNotOptimize(ink::recognizeInk(sample.strokes, kEnglish, kOffered));
-    characters += 3;
+    characters += written(sample);
   }
   state.SetItemsProcessed(characters);
   state.counters["per_character_ms"] =
@@ -153,7 +163,7 @@ void BM_ResampleOnly(benchmark::State& state) {
   for (auto _ : state) {
     const Sample& sample = samples()[next++ % samples().size()];
     for (const ink::Stroke& stroke : sample.strokes) benchmark::DoNotOptimize(ink::makeCloud({stroke}, 0));
-    characters += 3;
+    characters += written(sample);
   }
   state.SetItemsProcessed(characters);
 }

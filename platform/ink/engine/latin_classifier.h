@@ -26,7 +26,8 @@ class LatinClassifier {
 public:
   static const LatinClassifier& instance();
 
-  // One entry per character, closest first, cut where the distance grows far beyond the best.
+  // One entry per character, closest first, cut where the distance grows far beyond the best; none when
+  // the strokes resemble no character.
   std::vector<CharacterMatch> classify(const Strokes& strokes, const ClassifyOptions& options) const;
 
 private:
@@ -38,8 +39,10 @@ private:
     PointCloud cloud;
     double top = 0;
     double bottom = 0;
+    std::size_t dots = 0;
   };
   std::vector<char16_t> characters_;
+  std::vector<std::size_t> mostStrokes_;  // per character, of its allographs
   std::vector<Variant> variants_;
 };
 

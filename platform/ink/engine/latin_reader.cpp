@@ -17,11 +17,12 @@ constexpr size_t kMostGroupsPerCharacter = 3;
 constexpr size_t kMostStrokesPerCharacter = 6;
 constexpr double kWidestCharacter = 1.6;   // in capital heights
 constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
-constexpr double kCharacterCost = 0.0;     // each character read costs this
+constexpr double kCharacterCost = 0.005;   // each character read costs this: a shape is not cut up for nothing
 constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
 constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
+constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
@@ -113,7 +114,7 @@ LineGuide guideOf(const std::vector<const Segment*>& singles) {
         const double cost = costOf(*segment, match, guide);
         if (cheapest < 0 || cost < cheapest) cheapest = cost;
       }
-      score += cheapest;
+      if (cheapest >= 0) score += cheapest;
     }
     if (best.unit <= 0 || score < bestScore) {
       best = guide;
@@ -127,11 +128,15 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isSmall(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
 
-// Words mix digits and letters, or follow small letters with capitals, rarely: where the shapes leave
-// the choice open (l, I and 1; O and 0), the usual neighbour wins.
+// Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely: where
+// the shapes leave the choice open (l, I and 1; O and 0; l and !), the usual neighbour wins.
 double neighbourCost(const std::u16string& before, char16_t next) {
   if (before.empty()) return 0;
   const char16_t last = before.back();
+  // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
+  const std::u16string ends = u"!?.,;:";
+  if (ends.find(last) != std::u16string::npos && (isSmall(next) || isCapital(next))) return kUnusualNeighbour;
+  if (ends.find(last) != std::u16string::npos && isDigit(next) && last != u'.' && last != u',') return kUnusualNeighbour;
   const bool letters = (isSmall(last) || isCapital(last)) && (isSmall(next) || isCapital(next));
   const bool mixed = (isDigit(last) && (isSmall(next) || isCapital(next))) || (isDigit(next) && (isSmall(last) || isCapital(last)));
   return mixed || (letters && isSmall(last) && isCapital(next)) ? kUnusualNeighbour : 0;
@@ -178,6 +183,16 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
   }
   const LineGuide guide = guideOf(singles);
 
+  // Where a blank as wide as between words precedes a group, the readings take a space there.
+  std::vector<bool> wordBefore(groups.size(), false);
+  const double unit = guide.unit > 0 ? guide.unit : height;
+  double right = boundsOf(groups[0]).right;
+  for (size_t i = 1; i < groups.size(); ++i) {
+    const Box box = boundsOf(groups[i]);
+    wordBefore[i] = box.left - right > kWordGap * unit;
+    right = std::max(right, box.right);
+  }
+
   // The readings of the first i groups, cheapest first, kept to the limit at every step.
   std::vector<std::vector<LineReading>> upTo(groups.size() + 1);
   upTo[0].push_back({u"", 0});
@@ -185,7 +200,8 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
     keepBest(upTo[i], limit);
     for (size_t n = 1; n <= segments[i].size(); ++n) {
       const Segment& segment = segments[i][n - 1];
-      for (const LineReading& before : upTo[i]) {
+      for (const LineReading& reading : upTo[i]) {
+        const LineReading before{wordBefore[i] ? reading.text + u' ' : reading.text, reading.cost};
         for (const CharacterMatch& match : segment.matches) {
           upTo[i + n].push_back(
               {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + neighbourCost(before.text, match.text)});

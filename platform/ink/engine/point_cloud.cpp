@@ -24,7 +24,9 @@ double pathLength(const Strokes& strokes) {
 }
 
 // The points of one stroke evenly spaced along it, its ends included.
-void resampleStroke(const Stroke& stroke, size_t count, std::array<Point, kCloudPoints>& out, size_t& next) {
+void resampleStroke(const Stroke& stroke, size_t count, std::array<Point, kCloudPoints>& out, size_t& next,
+                    std::array<bool, kCloudPoints>& begins) {
+  begins[next] = true;
   double length = 0;
   for (size_t i = 1; i < stroke.size(); ++i) length += distance(stroke[i - 1], stroke[i]);
   const double step = count > 1 ? length / static_cast<double>(count - 1) : 0;
@@ -49,9 +51,10 @@ void resampleStroke(const Stroke& stroke, size_t count, std::array<Point, kCloud
 
 // kCloudPoints points spread over the strokes by their length, but at least a few on every stroke, so
 // that the dots of i, j, ! and ? are seen.
-std::array<Point, kCloudPoints> resample(const Strokes& strokes) {
+std::array<Point, kCloudPoints> resample(const Strokes& strokes, std::array<bool, kCloudPoints>& begins) {
   constexpr size_t kLeastPerStroke = 5;
   std::array<Point, kCloudPoints> result{};
+  begins.fill(false);
   std::vector<const Stroke*> drawn;
   for (const Stroke& stroke : strokes) {
     if (!stroke.empty()) drawn.push_back(&stroke);
@@ -68,10 +71,24 @@ std::array<Point, kCloudPoints> resample(const Strokes& strokes) {
     const auto upTo = [&](double at) { return total > 0 ? static_cast<size_t>(std::lround(spare * at / total)) : 0; };
     size_t count = kLeastPerStroke + upTo(walked + length) - upTo(walked);
     if (s + 1 == drawn.size()) count = kCloudPoints - next;
-    resampleStroke(*drawn[s], count, result, next);
+    resampleStroke(*drawn[s], count, result, next, begins);
     walked += length;
   }
   return result;
+}
+
+// The squared distance from p to the segment from a to b.
+double squaredToSegment(const Point& p, const Point& a, const Point& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return squared(p, {a.x + t * dx, a.y + t * dy});
+}
+
+// The squared distance from p to the stretch that point j of the cloud stands for.
+double squaredToStretch(const Point& p, const PointCloud& cloud, size_t j) {
+  return std::min(squaredToSegment(p, cloud.before[j], cloud.points[j]), squaredToSegment(p, cloud.points[j], cloud.after[j]));
 }
 
 // One greedy pass: every point of a, from start on, takes the nearest point of b still free; earlier
@@ -82,13 +99,17 @@ double greedyPass(const PointCloud& a, const PointCloud& b, int start, double bo
   for (int k = 0; k < kCloudPoints; ++k) {
     const Point& p = a.points[static_cast<size_t>((start + k) % kCloudPoints)];
     double nearest = std::numeric_limits<double>::max();
+    double reach = std::numeric_limits<double>::max();  // sqrt(nearest): a stretch beyond it is no nearer
     int chosen = 0;
-    for (int j = 0; j < kCloudPoints; ++j) {
-      if (taken[static_cast<size_t>(j)]) continue;
-      const double d = squared(p, b.points[static_cast<size_t>(j)]);
+    for (size_t j = 0; j < kCloudPoints; ++j) {
+      if (taken[j]) continue;
+      const double far = reach + b.radius[j];
+      if (squared(p, b.points[j]) >= far * far) continue;
+      const double d = squaredToStretch(p, b, j);
       if (d < nearest) {
         nearest = d;
-        chosen = j;
+        reach = std::sqrt(d);
+        chosen = static_cast<int>(j);
       }
     }
     taken[static_cast<size_t>(chosen)] = true;
@@ -119,7 +140,8 @@ PointCloud makeCloud(const Strokes& strokes, double minSide) {
   const Box box = boundsOf(strokes);
   const double side = std::max({box.width(), box.height(), minSide});
   PointCloud cloud;
-  cloud.points = resample(steadied(strokes, kSteadyStep * side));
+  std::array<bool, kCloudPoints> begins{};
+  cloud.points = resample(steadied(strokes, kSteadyStep * side), begins);
   Point centre;
   for (const Point& p : cloud.points) {
     centre.x += p.x / kCloudPoints;
@@ -127,6 +149,13 @@ PointCloud makeCloud(const Strokes& strokes, double minSide) {
   }
   const double scale = side > 0 ? 1 / side : 1;
   for (Point& p : cloud.points) p = {(p.x - centre.x) * scale, (p.y - centre.y) * scale};
+  const auto midway = [](const Point& a, const Point& b) { return Point{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  for (size_t i = 0; i < kCloudPoints; ++i) {
+    const Point& p = cloud.points[i];
+    cloud.before[i] = begins[i] ? p : midway(cloud.points[i - 1], p);
+    cloud.after[i] = i + 1 == kCloudPoints || begins[i + 1] ? p : midway(p, cloud.points[i + 1]);
+    cloud.radius[i] = std::sqrt(std::max(squared(p, cloud.before[i]), squared(p, cloud.after[i])));
+  }
   return cloud;
 }
 
@@ -142,20 +171,22 @@ double matchingDistance(const PointCloud& a, const PointCloud& b, double bound) 
 }
 
 double nearestPointDistance(const PointCloud& a, const PointCloud& b) {
+  // Every other point is enough for a first choice.
+  constexpr size_t kStep = 2;
   double sum = 0;
   std::array<double, kCloudPoints> fromB;
   fromB.fill(std::numeric_limits<double>::max());
-  for (size_t i = 0; i < kCloudPoints; ++i) {
+  for (size_t i = 0; i < kCloudPoints; i += kStep) {
     double nearest = std::numeric_limits<double>::max();
-    for (size_t j = 0; j < kCloudPoints; ++j) {
+    for (size_t j = 0; j < kCloudPoints; j += kStep) {
       const double d = squared(a.points[i], b.points[j]);
       nearest = std::min(nearest, d);
       fromB[j] = std::min(fromB[j], d);
     }
     sum += std::sqrt(nearest);
   }
-  for (double d : fromB) sum += std::sqrt(d);
-  return sum / (2 * kCloudPoints);
+  for (size_t j = 0; j < kCloudPoints; j += kStep) sum += std::sqrt(fromB[j]);
+  return sum / (2 * kCloudPoints / kStep);
 }
 
 }  // namespace ink

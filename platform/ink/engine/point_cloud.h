@@ -12,6 +12,12 @@ constexpr int kCloudPoints = 32;
 
 struct PointCloud {
   std::array<Point, kCloudPoints> points{};
+  // Each point stands for the stretch of its stroke halfway to its neighbours: from `before` to `after`
+  // (the point itself where the stroke ends), so that clouds sampled at other phases along the same
+  // curve still lie close.
+  std::array<Point, kCloudPoints> before{};
+  std::array<Point, kCloudPoints> after{};
+  std::array<double, kCloudPoints> radius{};  // the farther end of the stretch from the point
 };
 
 // minSide keeps tiny marks (dots, commas) tiny: the scale divides by the larger side of the

@@ -9,7 +9,7 @@ namespace ink {
 
 namespace {
 
-constexpr double kPieceOfHeight = 0.1;  // pieces shorter than this part of the height are joined first
+constexpr double kPieceOfHeight = 0.2;  // pieces shorter than this part of the height are joined first
 constexpr double kFirstWindow = 0.85;   // |dx/dy| up to this (about 40 degrees) counts as near-vertical
 constexpr double kSecondWindow = 0.45;  // then within this of the first estimate
 

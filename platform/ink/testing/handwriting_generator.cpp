@@ -177,6 +177,16 @@ const std::u16string& HandwritingGenerator::latinCharacters() {
   return characters;
 }
 
+std::u16string HandwritingGenerator::amongItsKind(char16_t c) {
+  const std::u16string self(1, c);
+  if (c >= u'0' && c <= u'9') return u"0" + self + u"0";
+  if (c >= u'A' && c <= u'Z') return u"H" + self + u"H";
+  if (std::u16string(u".,;:?!").find(c) != std::u16string::npos) return u"n" + self + u" n";
+  if (c == u'(') return self + u"n";
+  if (c == u')') return u"n" + self;
+  return u"n" + self + u"n";
+}
+
 WritingStyle HandwritingGenerator::randomStyle() {
   WritingStyle style;
   style.size = std::exp(uniform(std::log(20.0), std::log(300.0)));

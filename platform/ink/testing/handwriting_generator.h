@@ -25,6 +25,11 @@ public:
   // Digits, capitals, small letters and . , ; : ? ! - + = ( ) / ' " @ &.
   static const std::u16string& latinCharacters();
 
+  // The character as it usually stands in text, among others of its kind: a digit between 0s, a capital
+  // between Hs, a small letter between ns, a full stop after a word and before the next, a bracket
+  // beside what it encloses.
+  static std::u16string amongItsKind(char16_t c);
+
   // Sizes from 20 to 300 px, slants from -30 to 30 degrees, full variation.
   WritingStyle randomStyle();
 

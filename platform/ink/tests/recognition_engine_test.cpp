@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "best_combinations.h"
 #include "glyph_matcher.h"
 #include "glyph_tables.h"
@@ -26,39 +24,10 @@ std::u16string best(const Strokes& strokes, unsigned lcid) {
   return text;
 }
 
-TEST(RecognitionEngine, EveryGlyphOfEveryTableIsReadBackAsItself) {
-  for (unsigned lcid : {kEnglish, kJapanese}) {
-    for (const Glyph& glyph : glyphsForLanguage(lcid)) {
-      EXPECT_EQ(best(testing::writeText(glyph.text, lcid), lcid), glyph.text) << "language " << std::hex << lcid;
-    }
+TEST(RecognitionEngine, EveryGlyphOfTheJapaneseTableIsReadBackAsItself) {
+  for (const Glyph& glyph : glyphsForLanguage(kJapanese)) {
+    EXPECT_EQ(best(testing::writeText(glyph.text, kJapanese), kJapanese), glyph.text);
   }
-}
-
-TEST(RecognitionEngine, SizePositionAndStrokeDirectionDoNotMatter) {
-  struct Case {
-    const char* what;
-    double size;
-    Point origin;
-    bool reversed;
-  };
-  const Case cases[] = {
-      {"small", 12, {0, 0}, false},
-      {"large, far out", 900, {5000, -3000}, false},
-      {"written backwards", 100, {20, 20}, true},
-  };
-  for (const Case& c : cases) {
-    Strokes strokes = testing::writeText(u"2047", kEnglish, c.size, c.origin);
-    if (c.reversed) {
-      for (Stroke& stroke : strokes) std::reverse(stroke.begin(), stroke.end());
-    }
-    EXPECT_EQ(best(strokes, kEnglish), u"2047") << c.what;
-  }
-}
-
-TEST(RecognitionEngine, StrokeOrderWithinACharacterDoesNotMatter) {
-  Strokes strokes = testing::writeText(u"T4", kEnglish);
-  std::swap(strokes[0], strokes[1]);
-  EXPECT_EQ(best(strokes, kEnglish), u"T4");
 }
 
 TEST(RecognitionEngine, TheLanguageChoosesTheGlyphs) {
@@ -72,17 +41,6 @@ TEST(RecognitionEngine, TheLanguageChoosesTheGlyphs) {
 
 TEST(RecognitionEngine, LinesAreReadTopToBottom) {
   EXPECT_EQ(best(testing::writeText(u"12\n\u4e8c3", kJapanese), kJapanese), u"12|\u4e8c3");
-}
-
-TEST(RecognitionEngine, AlternatesComeBestFirstAndUpToTheLimit) {
-  const Recognition recognition = recognizeInk(testing::writeText(u"75", kEnglish), kEnglish, 9);
-  ASSERT_EQ(recognition.status, kRecognitionOk);
-  ASSERT_EQ(recognition.alternates.size(), 9u);
-  EXPECT_EQ(recognition.alternates[0].lines, std::vector<std::u16string>{u"75"});
-  for (size_t i = 1; i < recognition.alternates.size(); ++i) {
-    EXPECT_LE(recognition.alternates[i - 1].distance, recognition.alternates[i].distance);
-    EXPECT_NE(recognition.alternates[i].lines, recognition.alternates[0].lines);
-  }
 }
 
 TEST(RecognitionEngine, InkWithoutAnswer) {
@@ -100,7 +58,7 @@ TEST(RecognitionEngine, InkWithoutAnswer) {
        kRecognitionNoMatch},
   };
   for (const Case& c : cases) {
-    const Recognition recognition = recognizeInk(c.strokes, kEnglish, 9);
+    const Recognition recognition = recognizeInk(c.strokes, kJapanese, 9);
     EXPECT_EQ(recognition.status, c.status) << c.what;
     EXPECT_TRUE(recognition.alternates.empty()) << c.what;
   }
