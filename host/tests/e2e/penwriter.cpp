@@ -10,6 +10,9 @@
 namespace pentest {
 namespace {
 
+// Between the letters of a word, in units of the letters' height.
+constexpr double kLetterGap = 0.22;
+
 // A glyph in a box one unit high (y down, baseline at 1, lower case from 0.45): its strokes as
 // dense polylines, and its width.
 struct Glyph {
@@ -66,7 +69,7 @@ const QMap<QChar, Glyph>& glyphs() {
     g['9'] = {0.7, {joined({arc({0.35, 0.28}, 0.3, 0.28, 0, -2 * pi), line({0.65, 0.28}, {0.6, 1.0})})}};
     g['H'] = {0.8, {line({0.05, 0.0}, {0.05, 1.0}), line({0.75, 0.0}, {0.75, 1.0}), line({0.05, 0.5}, {0.75, 0.5})}};
     g['e'] = {0.62, {joined({line({0.03, 0.74}, {0.6, 0.74}), arc({0.31, 0.74}, 0.29, 0.26, 0, -1.75 * pi)})}};
-    g['l'] = {0.25, {line({0.12, 0.0}, {0.12, 1.0})}};
+    g['l'] = {0.1, {line({0.05, 0.0}, {0.05, 1.0})}};
     g['o'] = {0.6, {arc({0.3, 0.73}, 0.28, 0.27, -pi / 2, -pi / 2 - 2.05 * pi)}};
     return g;
   }();
@@ -102,7 +105,7 @@ QVector<PenStroke> writeByHand(const QString& text, const Handwriting& hand) {
       }
       strokes << stroke;
     }
-    x += (found->width + 0.35) * size;
+    x += (found->width + kLetterGap) * size;
   }
   return strokes;
 }
