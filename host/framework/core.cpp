@@ -1,4 +1,5 @@
 #include "velliqor/core.h"
+#include "velliqor/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -156,7 +157,7 @@ void CVelliqorCore::removeExternalDevice(IExternalDeviceProvider* provider) {
 }
 
 void CVelliqorCore::setLanguage(const QString& locale) {
-  QSettings(kOrganization, kApplication).setValue("locale", locale);
+  if (userSettingsUsable(kOrganization, kApplication)) QSettings(kOrganization, kApplication).setValue("locale", locale);
   CHostJournal::record("language " + locale);
   emit CControlSignalSource::get()->signalLanguageChanged(locale, false);
 }
@@ -166,6 +167,7 @@ void CVelliqorCore::announceLanguage() {
 }
 
 QString CVelliqorCore::currentLocaleSetting() {
+  if (!userSettingsUsable(kOrganization, kApplication)) return QString();
   return QSettings(kOrganization, kApplication).value("locale").toString();
 }
 

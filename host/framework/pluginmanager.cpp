@@ -12,6 +12,7 @@
 #include "velliqor/externaldevice.h"
 #include "velliqor/journal.h"
 #include "velliqor/log.h"
+#include "velliqor/settingsstore.h"
 #include "velliqor/plugin.h"
 
 namespace {
@@ -22,8 +23,13 @@ QString& homeOverride() {
 
 const char kInstalledKey[] = "plugins/installed";
 
-QStringList installedIds() { return QSettings().value(kInstalledKey).toStringList(); }
-void setInstalledIds(const QStringList& ids) { QSettings().setValue(kInstalledKey, ids); }
+bool settingsUsable() {
+  return userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName());
+}
+QStringList installedIds() { return settingsUsable() ? QSettings().value(kInstalledKey).toStringList() : QStringList(); }
+void setInstalledIds(const QStringList& ids) {
+  if (settingsUsable()) QSettings().setValue(kInstalledKey, ids);
+}
 
 // Drops the plug-in's device entry before the object goes.
 void forgetDevice(IPlugin* plugin) {

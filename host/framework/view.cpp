@@ -1,5 +1,7 @@
 #include "velliqor/view.h"
 
+#include <cmath>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -94,7 +96,11 @@ void CVelliqorView::updateLiveDesktop(const QRectF& rect) {
   else viewport()->update(mapFromScene(rect).boundingRect());
 }
 
-double CVelliqorView::getCurrentScale() const { return transform().m11(); }
+// The length of a unit step of the scene on screen: a turned view keeps the scale it had.
+double CVelliqorView::getCurrentScale() const {
+  const QTransform& t = transform();
+  return std::hypot(t.m11(), t.m12());
+}
 
 void CVelliqorView::showPaper(CTopic* topic, CPaper* paper) {
   if (paper_ != paper && paper_) paper_->detachFromScene();

@@ -5,6 +5,8 @@
 
 #include "winsys/folders.h"
 
+#include "velliqor/settingsstore.h"
+
 namespace {
 const char kGroup[] = "RECOGNIZER";
 const char kLangId[] = "LANG_ID";
@@ -21,7 +23,7 @@ QString handwritingSettingsPath() {
 HandwritingSettings loadHandwritingSettings() {
   HandwritingSettings result;
   const QString path = handwritingSettingsPath();
-  if (!QFile::exists(path)) return result;
+  if (!QFile::exists(path) || !settingsFileUsable(path)) return result;
   QSettings settings(path, QSettings::IniFormat);
   settings.beginGroup(kGroup);
   result.langId = settings.value(kLangId, 0).toInt();
@@ -30,6 +32,7 @@ HandwritingSettings loadHandwritingSettings() {
 }
 
 void saveHandwritingSettings(const HandwritingSettings& values) {
+  if (!settingsFileUsable(handwritingSettingsPath())) return;
   QSettings settings(handwritingSettingsPath(), QSettings::IniFormat);
   settings.beginGroup(kGroup);
   settings.setValue(kLangId, values.langId);

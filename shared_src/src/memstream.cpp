@@ -1,6 +1,7 @@
 #include "wox/memstream.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 
 namespace wox {
@@ -88,16 +89,20 @@ void readString(std::istream& in, std::string& s) {
     s.clear();
     return;
   }
-  const std::streamsize available = in.rdbuf() ? in.rdbuf()->in_avail() : 0;
-  if (available < 0 || static_cast<std::uint64_t>(available) < count) {
-    const std::size_t left = available > 0 ? static_cast<std::size_t>(available) : 0;
-    s.assign(left, '\0');
-    if (left != 0) in.read(&s[0], static_cast<std::streamsize>(left));
-    in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
-    return;
+  // The count comes from the sender: memory grows only with the bytes that really arrive.
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string result;
+  for (std::size_t left = count; left > 0;) {
+    const std::size_t want = std::min(left, kChunk);
+    const std::size_t start = result.size();
+    result.resize(start + want);
+    in.read(&result[start], static_cast<std::streamsize>(want));
+    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    result.resize(start + got);
+    if (got < want) break;
+    left -= got;
   }
-  s.assign(count, '\0');
-  in.read(&s[0], count);
+  s.swap(result);
 }
 
 }  // namespace wox

@@ -42,12 +42,12 @@ bool TempDirectory::create(const std::string& name, bool deleteOnDestroy) {
   deleteOnDestroy_ = false;
 
   std::string path = temporaryFolder();
-  if (path.empty()) throw FatalException("Could not find temporary path.");
-  if (!safeName(name)) throw FatalException("Could not make directory.");
+  if (path.empty()) throw FatalException(WOX_LOCATED("Could not find temporary path."));
+  if (!safeName(name)) throw FatalException(WOX_LOCATED("Could not make directory."));
   if (path.back() == '/') path.pop_back();
   path += "/" + name;
   if (isDirectory(path)) deleteTree(path);
-  if (!makeDirectories(path)) throw FatalException("Could not make directory.");
+  if (!makeDirectories(path)) throw FatalException(WOX_LOCATED("Could not make directory."));
   path_ = path;
   deleteOnDestroy_ = deleteOnDestroy;
   return true;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "test_env.h"
 #include "wox/memstream.h"
 
 namespace {
@@ -117,6 +120,44 @@ TEST(MemStream, StringCountsBeyondTheDataAreNotTrusted) {
   wox::imemstream emptyRange("", 0);
   wox::readString(emptyRange, s);
   EXPECT_EQ(s, "");
+}
+
+// A file stream buffers a few kilobytes at a time: the whole count must still arrive, and a file cut
+// short gives what it holds and a failed stream.
+TEST(MemStream, StringsArriveWholeFromFileStreams) {
+  std::string payload(20000, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 + 1);
+  const std::string path = testenv::testDirectory() + "/string.bin";
+  {
+    std::ofstream out(path, std::ios::binary);
+    wox::writeString(out, payload);
+    out << "tail";
+  }
+  struct Case {
+    const char* name;
+    std::size_t keep;  // bytes of the file left after the count
+    std::string expected;
+    bool failed;
+  } cases[] = {
+      {"whole", payload.size() + 4, payload, false},
+      {"cut", 15000, payload.substr(0, 15000), true},
+      {"count only", 0, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::resize_file(path, 4 + c.keep);
+    std::ifstream in(path, std::ios::binary);
+    std::string s = "old";
+    wox::readString(in, s);
+    EXPECT_EQ(s.size(), c.expected.size());
+    EXPECT_TRUE(s == c.expected);
+    EXPECT_EQ(in.fail(), c.failed);
+    if (!c.failed) {
+      std::string tail(4, ' ');
+      in.read(&tail[0], 4);
+      EXPECT_EQ(tail, "tail");
+    }
+  }
 }
 
 TEST(MemStream, InputPositionOnlyMovesForward) {

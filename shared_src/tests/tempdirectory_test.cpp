@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "located.h"
 #include "test_env.h"
 #include "wox/exception.h"
 #include "wox/fileutil.h"
@@ -57,7 +58,7 @@ TEST_F(TempDirectoryTest, NamesThatReachOutsideAreRefused) {
       wox::TempDirectory directory(name, true);
       ADD_FAILURE() << "accepted";
     } catch (const wox::FatalException& e) {
-      EXPECT_EQ(e.message(), "Could not make directory.");
+      EXPECT_EQ(woxtest::textAfterLocation(e.message(), "tempdirectory.cpp"), "Could not make directory.");
     }
   }
   EXPECT_TRUE(wox::isDirectory(testenv::testDirectory() + "/precious"));
@@ -67,7 +68,12 @@ TEST_F(TempDirectoryTest, NamesThatReachOutsideAreRefused) {
 TEST_F(TempDirectoryTest, FolderThatCannotBeMadeThrows) {
   std::ofstream(tmp + "/plainfile") << "x";
   setenv("TMPDIR", (tmp + "/plainfile").c_str(), 1);
-  EXPECT_THROW(wox::TempDirectory("job", true), wox::FatalException);
+  try {
+    wox::TempDirectory directory("job", true);
+    ADD_FAILURE() << "made";
+  } catch (const wox::FatalException& e) {
+    EXPECT_EQ(woxtest::textAfterLocation(e.message(), "tempdirectory.cpp"), "Could not make directory.");
+  }
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ int CPacketCommand::Exchange(void* argument, DWORD channel) {
   const BYTE* request = BuildRequest(argument, RequestLength());
   if (WriteBytes(channel, request, RequestLength()) <= 0) return camera_.Fail(DEVERR_WRITE_FAILED);
   // From here on a reply is under way: a failure leaves it (or the rest of it) on the channel.
-  if (ReadBytes(channel, ReplyBuffer(ReplyLength()), ReplyLength()) <= 0) {
+  const int received = ReadBytes(channel, ReplyBuffer(ReplyLength()), ReplyLength());
+  replyBytes_ = received > 0 ? static_cast<DWORD>(received) : 0;
+  if (received <= 0) {
     camera_.MarkOutOfStep();
     return camera_.Fail(DEVERR_READ_FAILED);
   }

@@ -38,6 +38,8 @@ public:
   WORD GetSequence() const { return sequence_; }
   DWORD RequestLength() const { return CameraPacket::kSize; }
   DWORD ReplyLength() const { return CameraPacket::kSize; }
+  // How many bytes of the reply the last exchange really received.
+  DWORD ReplyBytes() const { return replyBytes_; }
   // The reply's first result value (u32 at byte 12).
   DWORD GetReplyValue() const { return bulk_.reply().u32At(12); }
   // Writes the request from the parameters with the counter as sequence number; the new counter.
@@ -60,6 +62,7 @@ protected:
 private:
   CBulkData bulk_;
   WORD sequence_ = 0;
+  DWORD replyBytes_ = 0;
   CameraPacket::Parameters parameters_{};
 };
 

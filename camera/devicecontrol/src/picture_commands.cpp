@@ -68,6 +68,11 @@ template <class Base, class Data>
 int CPictureCmd<Base, Data>::Transfer(Data* data) {
   CCameraBase& camera = this->camera_;
   if (const int failed = this->Exchange(data, layout_.channel)) return failed;
+  // A reply cut short would hand out a picture made of fields that never arrived.
+  if (this->ReplyBytes() < ReplyBytesNeeded()) {
+    camera.MarkOutOfStep();
+    return camera.Fail(DEVERR_READ_FAILED);
+  }
 
   const DWORD announced = FrameSize();
   if (announced == 0) {

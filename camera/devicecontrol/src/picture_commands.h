@@ -31,6 +31,8 @@ protected:
   virtual DWORD RequestArgument(const Data& data) const { return 0; }
   // Adjusts the copied header to the picture the reply announced.
   virtual void PatchHeader(BYTE* picture) {}
+  // The reply bytes that hold every field the model reads: the frame size at byte 12.
+  virtual DWORD ReplyBytesNeeded() const { return 16; }
 
 private:
   BYTE* AllocPicture(DWORD size);
@@ -73,6 +75,7 @@ public:
 
 protected:
   void PatchHeader(BYTE* picture) override;
+  DWORD ReplyBytesNeeded() const override { return 24; }  // up to the height at byte 20
 };
 
 // Model 2: whole JPEG files at resolution index 0 to 3, on the picture channel.

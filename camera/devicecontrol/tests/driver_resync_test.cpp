@@ -49,7 +49,8 @@ TEST_P(AfterARefusedPicture, TheNextPictureIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, AfterARefusedPicture,
-    ::testing::Values(LeftOver{"Model1ChunkShort", 1, camsim::FaultKind::ChunkShort, 0, 0},
+    ::testing::Values(LeftOver{"Model4ShortReply", 4, camsim::FaultKind::ShortReply, 0, 0},
+                      LeftOver{"Model1ChunkShort", 1, camsim::FaultKind::ChunkShort, 0, 0},
                       LeftOver{"Model2ChunkShort", 2, camsim::FaultKind::ChunkShort, 1, 0},
                       LeftOver{"Model4ChunkShort", 4, camsim::FaultKind::ChunkShort, 0, 0},
                       LeftOver{"Model2ChunkLong", 2, camsim::FaultKind::ChunkLong, 0, 0},

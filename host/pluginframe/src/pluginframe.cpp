@@ -7,6 +7,7 @@
 
 #include "velliqor/action.h"
 #include "velliqor/pluginmanager.h"
+#include "velliqor/settingsstore.h"
 #include "velliqor/velliqor.h"
 
 bool CPluginFrame::setUpActions(QList<CAction*>& actions, const QString& menuId) {
@@ -40,6 +41,8 @@ CPluginTranslation::~CPluginTranslation() {
 }
 
 QString CPluginTranslation::hostLanguage() {
+  if (!userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
+    return QStringLiteral("en");
   const QSettings settings(QSettings::UserScope, QCoreApplication::organizationName(),
                            QCoreApplication::applicationName());
   const QVariant locale = settings.value("locale");

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSettings>
 
+#include "velliqor/settingsstore.h"
+
 namespace {
 bool hasTranslationFile(const QDir& folder, const QString& prefix, const QString& language) {
   return folder.exists(prefix + language + QStringLiteral(".qm"));
@@ -10,8 +12,9 @@ bool hasTranslationFile(const QDir& folder, const QString& prefix, const QString
 }  // namespace
 
 QString pickTranslationLanguage(const QString& folder, const QString& prefix) {
-  const QSettings settings(QSettings::UserScope, QStringLiteral("ZaviravOror"), QStringLiteral("Dravelin Software"));
   QString result = QStringLiteral("en");
+  if (!userSettingsUsable(QStringLiteral("ZaviravOror"), QStringLiteral("Dravelin Software"))) return result;
+  const QSettings settings(QSettings::UserScope, QStringLiteral("ZaviravOror"), QStringLiteral("Dravelin Software"));
   if (!settings.contains(QStringLiteral("locale"))) return result;
   QString code = settings.value(QStringLiteral("locale")).toString();
   if (code.isNull()) return result;

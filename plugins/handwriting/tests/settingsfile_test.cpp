@@ -1,6 +1,8 @@
 // The settings file ".velliqor_handwritingrecognition.ini" as the recognizer reads and writes it.
 #include <QDir>
 
+#include "hostile_paths.h"
+
 #include "inkreader_fixture.h"
 #include "winrecognizer.h"
 
@@ -45,6 +47,27 @@ TEST_F(SettingsFileTest, ReadAtConstruction) {
     CWinRecognizer recognizer;
     EXPECT_EQ(recognizer.m_bEnabled, c.enabled) << c.what;
     EXPECT_EQ(recognizer.languageId(), c.langId) << c.what;
+  }
+}
+
+// A pipe, a folder or a link to a device at the settings path: read as no file, never replaced, and the
+// recognizer neither blocks nor writes into the device.
+TEST_F(SettingsFileTest, PathsThatAreNotRegularFilesAreLeftAlone) {
+  installRecognizers({{kEnglishUs}, {kJapanese}});
+  const QString path = handwritingSettingsPath();
+  QDir().mkpath(QFileInfo(path).path());
+  for (testenv::HostileKind kind : testenv::kHostileKinds) {
+    SCOPED_TRACE(testenv::hostileKindName(kind));
+    deleteHandwritingSettings();
+    testenv::HostileEntry entry(QFile::encodeName(path).toStdString(), kind);
+    ASSERT_TRUE(entry.created());
+    {
+      CWinRecognizer recognizer;
+      EXPECT_TRUE(recognizer.m_bEnabled);  // as without a file
+      EXPECT_EQ(recognizer.languageId(), 0x409);
+      ASSERT_TRUE(recognizer.setLanguage("Japanese"));
+    }
+    EXPECT_EQ(entry.verdict(), "");
   }
 }
 

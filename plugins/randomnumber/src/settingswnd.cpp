@@ -63,7 +63,7 @@ CSettingsWnd::CSettingsWnd(QWidget* parent) : QDialog(parent, Qt::WindowFlags())
 
 void CSettingsWnd::setValue() {
   g_settingsDigit = m_ui.spinBox->value();
-  writeStoredDigits(g_settingsDigit);
+  if (!writeStoredDigits(g_settingsDigit)) showErrorBox(tr("error"), tr("The settings could not be saved."));
   g_bUpdateValue = true;
 }
 

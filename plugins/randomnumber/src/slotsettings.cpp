@@ -34,8 +34,8 @@ int readStoredDigits() {
   return ok && count >= 1 && count <= kMaxDigits ? count : kDefaultDigits;
 }
 
-void writeStoredDigits(int count) {
+bool writeStoredDigits(int count) {
   CXMLParser parser(settingsFilePath());
   parser.set(kSection, kParam, QStringLiteral("%1").arg(count));
-  parser.update();
+  return parser.update();
 }

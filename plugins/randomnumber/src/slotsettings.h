@@ -21,5 +21,5 @@ QString settingsFilePath();
 
 // The stored drum count; kDefaultDigits when the file, the value or a usable number is missing.
 int readStoredDigits();
-// Stores count in the settings file (silently nothing when it cannot be written).
-void writeStoredDigits(int count);
+// Stores count in the settings file, keeping everything else it holds; false when it could not be written.
+bool writeStoredDigits(int count);

@@ -2,8 +2,12 @@
 
 #include <QDomElement>
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
+#include <string>
+
+#include "winsys/regular_file.h"
 
 namespace {
 
@@ -17,7 +21,7 @@ QDomElement firstElementNamed(const QDomNode& node, const QString& name) {
 
 // A settings file holds a few dozen bytes three levels deep. Anything far beyond that is not ours,
 // and the DOM builder recurses once per level: such files count as unreadable.
-constexpr qint64 kMaxFileBytes = 64 * 1024;
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
 constexpr int kMaxDepth = 64;
 
 bool withinLimits(const QByteArray& content) {
@@ -36,22 +40,23 @@ bool withinLimits(const QByteArray& content) {
 CXMLParser::CXMLParser(const QString& fileName) {
   if (fileName.isEmpty()) return;
   m_fileName = fileName;
-  QFile file(m_fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+  std::string content;
+  const winsys::ReadResult read =
+      winsys::readRegularFile(QFile::encodeName(m_fileName).toStdString(), kMaxFileBytes, content);
+  const QByteArray bytes = QByteArray::fromStdString(content);
+  if (read == winsys::ReadResult::Read && withinLimits(bytes)) m_document.setContent(bytes, false);
+  // What the parser built before an error is kept when it got as far as a root; a document type or
+  // comments of a file that broke off before it are not worth keeping.
+  if (m_document.documentElement().isNull()) {
+    m_document = QDomDocument();
     m_document.appendChild(m_document.createElement(QStringLiteral("xml")));
-    return;
   }
-  const QByteArray content = file.read(kMaxFileBytes + 1);
-  file.close();
-  const bool parsed = content.size() <= kMaxFileBytes && withinLimits(content) && m_document.setContent(content, false);
-  // What the parser built before the error is kept; a fresh root follows it.
-  if (!parsed) m_document.appendChild(m_document.createElement(QStringLiteral("xml")));
 }
 
 CXMLParser::~CXMLParser() = default;
 
 QString CXMLParser::get(const QString& section, const QString& param) const {
-  const QDomNode root = m_document.firstChild();
+  const QDomNode root = this->root();
   for (QDomNode s = root.firstChild(); !s.isNull(); s = s.nextSibling()) {
     if (!s.isElement() || s.toElement().tagName() != section) continue;
     const QDomElement value = firstElementNamed(s, param);
@@ -61,7 +66,7 @@ QString CXMLParser::get(const QString& section, const QString& param) const {
 }
 
 void CXMLParser::set(const QString& section, const QString& param, const QString& value) {
-  const QDomNode root = m_document.firstChild();
+  const QDomNode root = this->root();
   const QDomElement existing = firstElementNamed(root, section);
   if (!existing.isNull()) {
     setParamAndValue(existing, param, value, firstElementNamed(existing, param));
@@ -86,11 +91,19 @@ void CXMLParser::setParamAndValue(QDomNode section, const QString& param, const 
   }
 }
 
-void CXMLParser::update() {
-  QFile file(m_fileName);
-  if (m_fileName.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+bool CXMLParser::update() {
+  if (m_fileName.isEmpty()) return false;
+  // Put in its place, a new file would replace a pipe or a folder; written through, it would vanish
+  // into a device.
+  if (winsys::fileKind(QFile::encodeName(m_fileName).toStdString()) == winsys::FileKind::Other) return false;
+  QSaveFile file(m_fileName);
+  if (!file.open(QIODevice::WriteOnly)) return false;
   QTextStream stream(&file);
-  m_document.firstChild().save(stream, 0);
+  m_document.save(stream, 0);
   stream.flush();
-  file.close();
+  if (stream.status() != QTextStream::Ok) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
 }

@@ -7,8 +7,10 @@
 //   </settings>
 //   </xml>
 //
-// The document's first node is taken as the root whatever its name. Reading a missing, unreadable or
-// malformed file leaves an "xml" root to add to; changes reach the file only through update().
+// The document element is the root whatever its name; a declaration, comments or processing instructions
+// may stand before it and are written back as they were. Reading a missing, unreadable or malformed file
+// leaves an "xml" root to add to; changes reach the file only through update(). A path that is not a
+// regular file (a pipe, a device, a folder) is neither read nor written.
 #include <QDomDocument>
 #include <QDomNode>
 #include <QString>
@@ -24,13 +26,16 @@ public:
   QString get(const QString& section, const QString& param) const;
   // Changes param in the first section of that name, adding the section or the parameter when missing.
   void set(const QString& section, const QString& param, const QString& value);
-  // Writes the root (and everything below it) to the file; silently nothing when it cannot be opened.
-  void update();
+  // Writes the whole document to a new file beside the old one and puts it in its place, so that the old
+  // file stays whole when anything fails. False when nothing was written.
+  bool update();
 
   QDomNode setSection(QDomNode parent, const QString& name) const;
   void setParamAndValue(QDomNode section, const QString& param, const QString& value, const QDomNode& old);
 
 private:
+  QDomNode root() const { return m_document.documentElement(); }
+
   QDomDocument m_document;
   QString m_fileName;
 };

@@ -7,7 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <sys/stat.h>
 
+#include <functional>
+#include <memory>
+
+#include "hostile_paths.h"
 #include "settingswnd.h"
 #include "slotsettings.h"
 #include "slottest.h"
@@ -117,6 +122,76 @@ TEST_F(SettingsTest, OkStoresTheCountAndCancelLeavesTheFileAlone) {
     EXPECT_EQ(readStoredDigits(), 2);
     EXPECT_EQ(g_settingsDigit, 2);
     EXPECT_TRUE(g_bUpdateValue);
+  }
+}
+
+// Files an editor or an accident leaves at the settings path, read and written through the dialog: a
+// count the file holds survives with every other node, what is not a regular file is neither opened
+// nor replaced, a save that fails is reported and leaves the old file whole, and nothing blocks.
+TEST_F(SettingsTest, HostileSettingsFilesThroughTheDialog) {
+  const QString path = settingsFile();
+  const QString folder = getPlatformSettingsDir();
+  const std::string native = QFile::encodeName(path).toStdString();
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    int shown;              // the count the dialog reads
+    bool saved;             // whether OK stores 2
+    const char* keeps;      // text the file holds afterwards besides the count
+    testenv::HostileKind hostile = testenv::HostileKind::Fifo;  // what stands there when make is null
+    bool unwritableFolder = false;
+  };
+  const Case cases[] = {
+      {"declaration first",
+       [&] { writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml><settings><digit>5</digit></settings></xml>\n"); },
+       5, true, "<?xml version='1.0' encoding='UTF-8'?>"},
+      {"comment first", [&] { writeFile(path, "<!-- chosen by hand -->\n<xml><settings><digit>5</digit></settings></xml>"); },
+       5, true, "<!-- chosen by hand -->"},
+      {"processing instruction",
+       [&] { writeFile(path, "<?editor tabs=2?><xml><settings><digit>5</digit></settings><more>x</more></xml>"); }, 5,
+       true, "<more>x</more>"},
+      {"fifo", nullptr, 3, false, nullptr, testenv::HostileKind::Fifo},
+      {"folder", nullptr, 3, false, nullptr, testenv::HostileKind::Folder},
+      {"link to a device", nullptr, 3, false, nullptr, testenv::HostileKind::DeviceLink},
+      {"unwritable folder",
+       [&] { writeFile(path, "<!-- mine --><xml><settings><digit>5</digit></settings></xml>"); }, 5, false,
+       "<!-- mine --><xml><settings><digit>5</digit></settings></xml>", testenv::HostileKind::Fifo, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<testenv::HostileEntry> hostile;
+    if (c.make) {
+      c.make();
+    } else {
+      hostile = std::make_unique<testenv::HostileEntry>(native, c.hostile);
+      ASSERT_TRUE(hostile->created());
+    }
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (c.unwritableFolder) chmod(folderName.constData(), 0555);
+    {
+      testenv::NoPermissionOverride asAUser;
+      CSettingsWnd dialog(nullptr);
+      EXPECT_EQ(dialog.spinBox()->value(), c.shown);
+      dialog.spinBox()->setValue(2);
+      ModalBoxCatcher boxes;
+      dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      if (c.saved) {
+        EXPECT_TRUE(boxes.boxes.isEmpty());
+      } else {
+        EXPECT_EQ(boxes.boxes.size(), 1);
+        for (const ModalBoxCatcher::Box& box : boxes.boxes) {
+          EXPECT_EQ(box.text, "The settings could not be saved.");
+          EXPECT_EQ(box.icon, QMessageBox::Critical);
+        }
+      }
+      EXPECT_EQ(readStoredDigits(), c.saved ? 2 : c.shown);
+    }
+    if (c.unwritableFolder) chmod(folderName.constData(), 0700);
+    if (hostile) EXPECT_EQ(hostile->verdict(), "");
+    if (c.keeps) EXPECT_TRUE(readFile(path).contains(c.keeps)) << readFile(path).toStdString();
+    if (c.saved) EXPECT_TRUE(readFile(path).contains("<digit>2</digit>")) << readFile(path).toStdString();
+    hostile.reset();
+    QFile::remove(path);
   }
 }
 

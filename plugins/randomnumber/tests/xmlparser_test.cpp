@@ -35,8 +35,9 @@ TEST_F(XmlParserTest, ReadsWhateverTheRootAndFindsLaterSections) {
       {"<xml><settings/><settings><digit>2</digit></settings></xml>", "2"},   // second section holds it
       {"<xml><Settings><digit>2</digit></Settings></xml>", nullptr},          // names match exactly
       {"<xml><settings><digit><b>1</b>7</digit></settings></xml>", "17"},     // all text below it
-      {"<?xml version=\"1.0\"?><xml><settings><digit>5</digit></settings></xml>", nullptr},  // declaration first
-      {"<!-- note --><xml><settings><digit>5</digit></settings></xml>", nullptr},            // comment first
+      {"<?xml version=\"1.0\"?><xml><settings><digit>5</digit></settings></xml>", "5"},  // declaration first
+      {"<!-- note --><xml><settings><digit>5</digit></settings></xml>", "5"},            // comment first
+      {"<?editor keep?>\n<xml><settings><digit>5</digit></settings></xml><!-- end -->", "5"},
   };
   for (const Case& c : cases) {
     writeFile(path(), c.content);
@@ -58,6 +59,29 @@ TEST_F(XmlParserTest, SetChangesTheFirstSectionOnlyAndKeepsOneElement) {
   EXPECT_EQ(readFile(path()),
             "<xml>\n<settings>\n<other>x</other>\n<digit>5</digit>\n</settings>\n<settings>\n<digit>2</digit>\n"
             "</settings>\n</xml>\n");
+}
+
+// What an editor may put around the root is written back as it was, and only the value changes.
+TEST_F(XmlParserTest, WritingKeepsEveryOtherNode) {
+  struct Case {
+    const char* content;
+    const char* written;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xml><settings><digit>5</digit></settings></xml>",
+       "<?xml version='1.0' encoding='UTF-8'?>\n<xml>\n<settings>\n<digit>2</digit>\n</settings>\n</xml>\n"},
+      {"<!-- mine --><xml><settings><digit>5</digit></settings><other a=\"1\">text</other></xml>",
+       "<!-- mine -->\n<xml>\n<settings>\n<digit>2</digit>\n</settings>\n<other a=\"1\">text</other>\n</xml>\n"},
+      {"<?editor keep?><cfg><settings><digit>5</digit></settings></cfg><!-- end -->",
+       "<?editor keep?>\n<cfg>\n<settings>\n<digit>2</digit>\n</settings>\n</cfg>\n<!-- end -->\n"},
+  };
+  for (const Case& c : cases) {
+    writeFile(path(), c.content);
+    CXMLParser parser(path());
+    parser.set("settings", "digit", "2");
+    EXPECT_TRUE(parser.update());
+    EXPECT_EQ(readFile(path()), c.written) << c.content;
+    EXPECT_EQ(CXMLParser(path()).get("settings", "digit"), "2") << c.content;
+  }
 }
 
 TEST_F(XmlParserTest, DamagedOrHostileFilesNeverCrashAndAreRewrittenClean) {
@@ -86,12 +110,12 @@ TEST_F(XmlParserTest, DamagedOrHostileFilesNeverCrashAndAreRewrittenClean) {
 TEST_F(XmlParserTest, UnwritableOrUnnamedFilesWriteNothing) {
   CXMLParser unnamed{QString()};
   unnamed.set("settings", "digit", "3");
-  unnamed.update();  // no file to write, no failure
+  EXPECT_FALSE(unnamed.update());  // no file to write
   EXPECT_TRUE(unnamed.get("settings", "digit").isNull());  // no root to hold it
 
   CXMLParser missingFolder(dir.path() + "/none/slotdigits.xml");
   missingFolder.set("settings", "digit", "3");
-  missingFolder.update();
+  EXPECT_FALSE(missingFolder.update());
   EXPECT_FALSE(QFile::exists(dir.path() + "/none/slotdigits.xml"));
 }
 

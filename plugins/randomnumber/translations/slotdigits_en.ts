@@ -68,6 +68,10 @@
         <source>Range check error.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The settings could not be saved.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CAboutAppWnd</name>

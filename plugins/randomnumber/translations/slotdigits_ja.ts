@@ -68,6 +68,10 @@
         <source>Range check error.</source>
         <translation>範囲チェックエラー。</translation>
     </message>
+    <message>
+        <source>The settings could not be saved.</source>
+        <translation>設定を保存できませんでした。</translation>
+    </message>
 </context>
 <context>
     <name>CAboutAppWnd</name>

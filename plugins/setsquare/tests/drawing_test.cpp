@@ -206,16 +206,27 @@ TEST_F(DrawingTest, LineTakesThePenOfTheLastPenToolScaledToTheView) {
   pen->setToolProperty("pencolor", QColor(Qt::darkGreen));
   CVelliqorView* view = CVelliqor::getView();
   view->setLPtoDPRatio(2);
-  view->setTransform(QTransform::fromScale(0.5, 0.5));
-  ASSERT_EQ(view->getCurrentScale(), 0.5);
-  press(item, QPointF(-200, -30));
-  moveToItemPoint(item, QPointF(-100, -30));
-  release(item, item->mapToScene(QPointF(-100, -30)));
-  ASSERT_EQ(lines().size(), 1);
-  const CComponent& line = *lines()[0];
-  EXPECT_EQ(line.getPropertyValue("linewidth"), QVariant(12.0));
-  EXPECT_EQ(line.getPropertyValue("linestyle"), QVariant(int(Qt::DashLine)));
-  EXPECT_EQ(line.getPropertyValue("pencolor"), QVariant(QColor(Qt::darkGreen).name()));
+  // A turned view keeps its scale: the width must not follow the cosine of the turn.
+  struct Case {
+    double degrees;
+    double scale;
+    double width;
+  } cases[] = {{0, 0.5, 12}, {90, 0.5, 12}, {180, 0.5, 12}, {30, 0.5, 12}, {-45, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    view->setTransform(QTransform().rotate(c.degrees).scale(c.scale, c.scale));
+    EXPECT_NEAR(view->getCurrentScale(), c.scale, 1e-12);
+    const int before = lines().size();
+    press(item, QPointF(-200, -30));
+    moveToItemPoint(item, QPointF(-100, -30));
+    release(item, item->mapToScene(QPointF(-100, -30)));
+    ASSERT_EQ(lines().size(), before + 1);
+    const CComponent& line = *lines().back();
+    EXPECT_NEAR(line.getPropertyValue("linewidth").toDouble(), c.width, 1e-9);
+    EXPECT_EQ(line.getPropertyValue("linestyle"), QVariant(int(Qt::DashLine)));
+    EXPECT_EQ(line.getPropertyValue("pencolor"), QVariant(QColor(Qt::darkGreen).name()));
+  }
+  view->setTransform(QTransform());
 }
 
 TEST_F(DrawingTest, RefusedPrivilegeDrawsNothingButStillOpensAndClosesTheBatch) {

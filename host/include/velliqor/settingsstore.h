@@ -1,0 +1,10 @@
+#pragma once
+// The user's settings files are read on the GUI thread: a path that is not a regular file (a named
+// pipe, a device, a folder) would freeze it or swallow what is written, so such a store is left alone.
+#include <QString>
+
+// True when nothing or a regular file stands at path.
+bool settingsFileUsable(const QString& path);
+
+// True when the user-scope files that QSettings(organization, application) reads and writes are usable.
+bool userSettingsUsable(const QString& organization, const QString& application);

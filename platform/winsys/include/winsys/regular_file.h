@@ -1,0 +1,24 @@
+#pragma once
+// Files of the user that programs read on their own (settings): only regular files are opened. A named
+// pipe would block the opener until someone writes, a device may never end, a folder holds no text.
+#include <cstddef>
+#include <string>
+
+namespace winsys {
+
+enum class FileKind {
+  Missing,  // nothing there (or a link to nothing)
+  Regular,  // a regular file, possibly behind links
+  Other,    // a pipe, a device, a socket, a folder, or what cannot be looked at
+};
+
+// What stands at path, links followed. Never opens it.
+FileKind fileKind(const std::string& path);
+
+enum class ReadResult { Missing, Read, Refused, TooLarge, Failed };
+
+// Reads the whole file into out when it is a regular file of at most maxBytes; never blocks on anything
+// else. out is left empty unless the result is Read.
+ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out);
+
+}  // namespace winsys
