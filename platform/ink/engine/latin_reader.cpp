@@ -21,6 +21,7 @@ constexpr double kCharacterCost = 0.005;   // each character read costs this: a 
 constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
 constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
+constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
 constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
@@ -154,6 +155,12 @@ void keepBest(std::vector<LineReading>& readings, size_t limit) {
   if (readings.size() > limit) readings.resize(limit);
 }
 
+size_t groupCount(const std::vector<Line>& lines) {
+  size_t count = 0;
+  for (const Line& line : lines) count += line.size();
+  return count;
+}
+
 }  // namespace
 
 std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, double slantPenalty, size_t limit) {
@@ -221,15 +228,17 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
 
 Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   Recognition recognition;
+  // Upright, letters stand apart: the slant is removed when the writing shows enough of it and
+  // removing it parts the letters at least as well as before.
   const SlantEstimate slant = estimateSlant(strokes);
-  const Strokes upright = removeSlant(strokes, slant.slant);
-  std::vector<Line> lines = layOut(upright);
-  double slantPenalty = kLineSlantPenalty;
-  const bool several = !lines.empty() && (lines.size() > 1 || lines.front().size() > 1);
-  if (slant.evidence < kSlantEvidence || !several) {
-    // Too little writing to know its slant: the templates' own slants cover it.
-    lines = layOut(strokes);
-    slantPenalty = 0;
+  std::vector<Line> lines = layOut(strokes);
+  double slantPenalty = kUnknownSlantPenalty;
+  if (slant.evidence >= kSlantEvidence) {
+    std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
+    if (groupCount(upright) > 1 && groupCount(upright) >= groupCount(lines)) {
+      lines = std::move(upright);
+      slantPenalty = kLineSlantPenalty;
+    }
   }
   if (lines.empty()) return recognition;
 

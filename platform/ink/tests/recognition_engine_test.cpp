@@ -21,8 +21,8 @@ TEST(RecognitionEngine, InkWithoutAnswer) {
   const Case cases[] = {
       {"no strokes", {}, kRecognitionNoInk},
       {"only empty strokes", {{}, {}}, kRecognitionNoInk},
-      // Five crossing strokes make one character, and no glyph has five strokes.
-      {"unknown stroke count",
+      // Five crossing strokes make one character, and it resembles none.
+      {"a shape like no character",
        {{{0, 0}, {10, 10}}, {{10, 0}, {0, 10}}, {{5, 0}, {5, 10}}, {{0, 5}, {10, 5}}, {{1, 1}, {9, 2}}},
        kRecognitionNoMatch},
   };
