@@ -25,6 +25,7 @@ constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
 constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
+constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
 
@@ -129,9 +130,11 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isSmall(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
 
-// Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely: where
-// the shapes leave the choice open (l, I and 1; O and 0; l and !), the usual neighbour wins.
-double neighbourCost(const std::u16string& before, char16_t next) {
+// Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely, and
+// marks are rarer than letters: where the shapes leave the choice open (l, I and 1; O and 0; l and !;
+// I and '), the usual character wins.
+double usageCost(const std::u16string& before, char16_t next) {
+  if (!isDigit(next) && !isSmall(next) && !isCapital(next)) return kMark;
   if (before.empty()) return 0;
   const char16_t last = before.back();
   // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
@@ -211,7 +214,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
         const LineReading before{wordBefore[i] ? reading.text + u' ' : reading.text, reading.cost};
         for (const CharacterMatch& match : segment.matches) {
           upTo[i + n].push_back(
-              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + neighbourCost(before.text, match.text)});
+              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + usageCost(before.text, match.text)});
         }
       }
     }
