@@ -7,6 +7,7 @@ packages=(
   libboost-dev libsqlite3-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth procps xdotool imagemagick
+  libzinnia-dev tegaki-zinnia-japanese tegaki-zinnia-simplified-chinese
 )
 missing=()
 for p in "${packages[@]}"; do

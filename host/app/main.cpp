@@ -15,6 +15,7 @@
 #include "velliqor/log.h"
 #include "velliqor/offscreen.h"
 #include "velliqor/pluginmanager.h"
+#include "winsys/runtime.h"
 
 namespace {
 int runHost(QApplication& app, const QCommandLineParser& options) {
@@ -65,6 +66,8 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
 int main(int argc, char** argv) {
   // Build step: write the host's resource pictures and stop.
   if (argc == 3 && QByteArray(argv[1]) == "--make-resources") return writeHostResources(argv[2]) ? 0 : 1;
+  // Objects that crashed programs left behind would stay for ever.
+  winsys::removeStaleRuntimeObjects();
 
   int result = 0;
   {

@@ -33,7 +33,8 @@ int LoadDeviceInfoList(CDeviceInfoList& list) {
     const DWORD modelId = registry.GetDword(HKEY_LOCAL_MACHINE, listPath, subkey, "ModelId", kNoModelId);
     if (modelId == kNoModelId || cut.empty() || record->GetComponent().empty()) continue;
     record->SetModelId(static_cast<WORD>(modelId & 0xFFFF));
-    list.Add(record.release());
+    list.Add(record.get());  // the list owns it once added; a failed Add leaves it with us
+    record.release();
   }
   return list.Count();
 }

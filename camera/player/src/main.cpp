@@ -8,6 +8,7 @@
 #include "qtglue/message_box.h"
 #include "qtglue/message_pump.h"
 #include "velliqor/offscreen.h"
+#include "winsys/runtime.h"
 
 int main(int argc, char** argv) {
   std::string commandLine;
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ZamoPlayer: %s\n", e.what());
     return 2;
   }
+  // Objects that earlier players left when they were killed would stay for ever.
+  winsys::removeStaleRuntimeObjects();
   QApplication application(argc, argv);
   // Boxes of the system's libraries (the receiver's errors, the start-up failure) are Qt boxes.
   qtglue::installQtMessageBoxSink();

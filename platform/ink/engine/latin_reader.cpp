@@ -21,9 +21,11 @@ constexpr double kCharacterCost = 0.005;   // each character read costs this: a 
 constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
 constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
+constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
 constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
+constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
 
@@ -128,9 +130,11 @@ bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool isSmall(char16_t c) { return c >= u'a' && c <= u'z'; }
 bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
 
-// Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely: where
-// the shapes leave the choice open (l, I and 1; O and 0; l and !), the usual neighbour wins.
-double neighbourCost(const std::u16string& before, char16_t next) {
+// Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely, and
+// marks are rarer than letters: where the shapes leave the choice open (l, I and 1; O and 0; l and !;
+// I and '), the usual character wins.
+double usageCost(const std::u16string& before, char16_t next) {
+  if (!isDigit(next) && !isSmall(next) && !isCapital(next)) return kMark;
   if (before.empty()) return 0;
   const char16_t last = before.back();
   // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
@@ -152,6 +156,12 @@ void keepBest(std::vector<LineReading>& readings, size_t limit) {
   for (const auto& [text, cost] : cheapest) readings.push_back({text, cost});
   std::stable_sort(readings.begin(), readings.end(), [](const LineReading& a, const LineReading& b) { return a.cost < b.cost; });
   if (readings.size() > limit) readings.resize(limit);
+}
+
+size_t groupCount(const std::vector<Line>& lines) {
+  size_t count = 0;
+  for (const Line& line : lines) count += line.size();
+  return count;
 }
 
 }  // namespace
@@ -204,7 +214,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
         const LineReading before{wordBefore[i] ? reading.text + u' ' : reading.text, reading.cost};
         for (const CharacterMatch& match : segment.matches) {
           upTo[i + n].push_back(
-              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + neighbourCost(before.text, match.text)});
+              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + usageCost(before.text, match.text)});
         }
       }
     }
@@ -221,15 +231,17 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
 
 Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   Recognition recognition;
+  // Upright, letters stand apart: the slant is removed when the writing shows enough of it and
+  // removing it parts the letters at least as well as before.
   const SlantEstimate slant = estimateSlant(strokes);
-  const Strokes upright = removeSlant(strokes, slant.slant);
-  std::vector<Line> lines = layOut(upright);
-  double slantPenalty = kLineSlantPenalty;
-  const bool several = !lines.empty() && (lines.size() > 1 || lines.front().size() > 1);
-  if (slant.evidence < kSlantEvidence || !several) {
-    // Too little writing to know its slant: the templates' own slants cover it.
-    lines = layOut(strokes);
-    slantPenalty = 0;
+  std::vector<Line> lines = layOut(strokes);
+  double slantPenalty = kUnknownSlantPenalty;
+  if (slant.evidence >= kSlantEvidence) {
+    std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
+    if (groupCount(upright) > 1 && groupCount(upright) >= groupCount(lines)) {
+      lines = std::move(upright);
+      slantPenalty = kLineSlantPenalty;
+    }
   }
   if (lines.empty()) return recognition;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The recognition engine behind the ink recognizer objects: hands the ink to the reader of the language
-// (Latin script, digits and punctuation: latin_reader.h; Japanese: the glyph tables) and answers the
-// likeliest texts.
+// (Japanese and Simplified Chinese: zinnia_engine.h; every other language: latin_reader.h) and answers
+// the likeliest texts.
 #include <string>
 #include <vector>
 

@@ -1,8 +1,10 @@
 // The exports of the ink objects' server module.
 #include "com/server.h"
 #include "ink/ink_objects.h"
+#include "ink/installed_recognizers.h"
 #include "ink_data.h"
 #include "recognizers.h"
+#include "zinnia_models.h"
 
 namespace ink {
 namespace {
@@ -19,8 +21,18 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid,
   return com::getClassObject(clsid, iid, object, {&ink::collectorFactory, &ink::recognizersFactory});
 }
 __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return ink::module.canUnloadNow(); }
+// Registration also lists the recognizers that this machine has, and removal takes them away.
 __attribute__((visibility("default"))) HRESULT DllRegisterServer() {
-  return ink::registerInkObjects(com::modulePath(reinterpret_cast<const void*>(&DllCanUnloadNow)));
+  const HRESULT registered = ink::registerInkObjects(com::modulePath(reinterpret_cast<const void*>(&DllCanUnloadNow)));
+  if (FAILED(registered)) return registered;
+  ink::uninstallRecognizers();
+  for (const ink::InstalledRecognizer& recognizer : ink::builtInRecognizers(ink::zinniaModelFolder())) {
+    if (!ink::installRecognizer(recognizer)) return SELFREG_E_CLASS;
+  }
+  return S_OK;
 }
-__attribute__((visibility("default"))) HRESULT DllUnregisterServer() { return ink::unregisterInkObjects(); }
+__attribute__((visibility("default"))) HRESULT DllUnregisterServer() {
+  ink::uninstallRecognizers();
+  return ink::unregisterInkObjects();
+}
 }

@@ -4,6 +4,7 @@
 
 #include "winsys/registry.h"
 #include "winsys/registry_key.h"
+#include "zinnia_models.h"
 
 namespace ink {
 
@@ -64,5 +65,14 @@ bool installRecognizer(const InstalledRecognizer& recognizer) {
 }
 
 void uninstallRecognizers() { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kRecognizersKey), RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRecognizersKey); }
+
+std::vector<InstalledRecognizer> builtInRecognizers(const std::string& modelFolder) {
+  // English (United States, United Kingdom), German, French, Spanish, Italian, Dutch, Portuguese (Brazil).
+  std::vector<InstalledRecognizer> recognizers{{"Latin", {0x409, 0x809, 0x407, 0x40C, 0xC0A, 0x410, 0x413, 0x416}}};
+  for (unsigned lcid : installedZinniaLanguages(modelFolder)) {
+    recognizers.push_back({lcid == kJapanese ? "Japanese" : "Chinese (Simplified)", {lcid}});
+  }
+  return recognizers;
+}
 
 }  // namespace ink

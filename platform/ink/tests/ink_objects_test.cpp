@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "com/init.h"
 #include "com/safearray.h"
+#include "com_testing.h"
 #include "ink/installed_recognizers.h"
 #include "ink_writing.h"
+#include "test_env.h"
+#include "zinnia_models.h"
 
 namespace {
 
@@ -114,6 +119,7 @@ TEST_F(InkObjects, InstalledRecognizersAndTheirLanguages) {
 }
 
 TEST_F(InkObjects, DefaultRecognizerOnlyForAnInstalledLanguage) {
+  ink::uninstallRecognizers();
   ink::installRecognizer({"Latin", {0x409, 0x809}});
   auto recognizers = create<IInkRecognizers>(CLSID_InkRecognizers, IID_IInkRecognizers);
   for (LONG language : {0x409L, 0x809L}) {
@@ -211,6 +217,44 @@ TEST_F(InkObjects, NotCreatableWhenNotRegistered) {
     ComPtr<IUnknown> object;
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.outVoid()), REGDB_E_CLASSNOTREG);
   }
+}
+
+// Registering the module lists the recognizers of this machine: Latin always, Japanese and Chinese
+// only with a model of theirs that opens.
+TEST(InkModuleRegistration, ListsTheLanguagesWhoseModelIsInstalled) {
+  const std::string installed = ink::zinniaModelFolder();
+  const std::string partial = testenv::testDirectory() + "/only-japanese";
+  const std::string broken = testenv::testDirectory() + "/broken";
+  std::filesystem::create_directories(partial);
+  std::filesystem::create_directories(broken);
+  std::filesystem::create_symlink(installed + "/handwriting-ja.model", partial + "/handwriting-ja.model");
+  std::ofstream(broken + "/handwriting-zh_CN.model") << "not a model";
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::vector<std::string> recognizers;
+  };
+  const Case cases[] = {
+      {"both models", installed, {"Chinese (Simplified)", "Japanese", "Latin"}},
+      {"no models", testenv::testDirectory() + "/nothing-here", {"Latin"}},
+      {"Japanese only", partial, {"Japanese", "Latin"}},
+      {"a file that is no model", broken, {"Latin"}},
+  };
+  for (const Case& c : cases) {
+    ink::installRecognizer({"Left over", {0x40E}});
+    const auto registered = comtest::regsvr32({"/s", inkModulePath()}, {"ZAMO_ZINNIA_MODELS=" + c.folder});
+    ASSERT_EQ(registered.exitCode, 0) << c.what << registered.err;
+    std::vector<std::string> names;
+    for (const ink::InstalledRecognizer& recognizer : ink::installedRecognizers()) {
+      names.push_back(recognizer.name);
+      if (recognizer.name == "Japanese") EXPECT_EQ(recognizer.languages, std::vector<unsigned>{0x411});
+      if (recognizer.name == "Chinese (Simplified)") EXPECT_EQ(recognizer.languages, std::vector<unsigned>{0x804});
+      if (recognizer.name == "Latin") EXPECT_EQ(recognizer.languages.front(), 0x409u);
+    }
+    EXPECT_EQ(names, c.recognizers) << c.what;
+  }
+  ASSERT_EQ(comtest::regsvr32({"/u", "/s", inkModulePath()}).exitCode, 0);
+  EXPECT_TRUE(ink::installedRecognizers().empty());
 }
 
 }  // namespace

@@ -163,24 +163,5 @@ TEST(LatinReader, AlternatesAreScoredBestFirstCutAndLimited) {
   EXPECT_EQ(recognizeInk(generator.writeLine(u"2024", style(60, 0, true)), kEnglish, 9).alternates.size(), 9u);
 }
 
-TEST(LatinReader, InkWithoutAnswer) {
-  struct Case {
-    const char* what;
-    Strokes strokes;
-    RecognitionStatus status;
-  };
-  const Case cases[] = {
-      {"no strokes", {}, kRecognitionNoInk},
-      {"only empty strokes", {{}, {}}, kRecognitionNoInk},
-      {"a star of five strokes", {{{0, 0}, {10, 10}}, {{10, 0}, {0, 10}}, {{5, 0}, {5, 10}}, {{0, 5}, {10, 5}}, {{1, 1}, {9, 2}}},
-       kRecognitionNoMatch},
-  };
-  for (const Case& c : cases) {
-    const Recognition recognition = recognizeInk(c.strokes, kEnglish, 9);
-    EXPECT_EQ(recognition.status, c.status) << c.what;
-    EXPECT_TRUE(recognition.alternates.empty()) << c.what;
-  }
-}
-
 }  // namespace
 }  // namespace ink

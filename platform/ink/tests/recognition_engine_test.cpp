@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "best_combinations.h"
-#include "glyph_matcher.h"
-#include "glyph_tables.h"
 #include "ink_layout.h"
 #include "ink_writing.h"
 
@@ -13,35 +11,6 @@ namespace {
 
 constexpr unsigned kEnglish = 0x409;
 constexpr unsigned kJapanese = 0x411;
-
-std::u16string best(const Strokes& strokes, unsigned lcid) {
-  const Recognition recognition = recognizeInk(strokes, lcid, 9);
-  if (recognition.status != kRecognitionOk || recognition.alternates.empty()) return u"<none>";
-  std::u16string text;
-  for (size_t i = 0; i < recognition.alternates[0].lines.size(); ++i) {
-    text += (i ? u"|" : u"") + recognition.alternates[0].lines[i];
-  }
-  return text;
-}
-
-TEST(RecognitionEngine, EveryGlyphOfTheJapaneseTableIsReadBackAsItself) {
-  for (const Glyph& glyph : glyphsForLanguage(kJapanese)) {
-    EXPECT_EQ(best(testing::writeText(glyph.text, kJapanese), kJapanese), glyph.text);
-  }
-}
-
-TEST(RecognitionEngine, TheLanguageChoosesTheGlyphs) {
-  // One horizontal stroke is "one" in the Japanese table; the Latin table has no such glyph but
-  // answers its nearest single-stroke shape.
-  const Strokes strokes = testing::writeText(u"\u4e00", kJapanese);
-  EXPECT_EQ(best(strokes, kJapanese), u"\u4e00");
-  EXPECT_NE(best(strokes, kEnglish), u"\u4e00");
-  EXPECT_EQ(best(testing::writeText(u"\u53e3\u4e09", kJapanese), kJapanese), u"\u53e3\u4e09");
-}
-
-TEST(RecognitionEngine, LinesAreReadTopToBottom) {
-  EXPECT_EQ(best(testing::writeText(u"12\n\u4e8c3", kJapanese), kJapanese), u"12|\u4e8c3");
-}
 
 TEST(RecognitionEngine, InkWithoutAnswer) {
   struct Case {
@@ -52,13 +21,13 @@ TEST(RecognitionEngine, InkWithoutAnswer) {
   const Case cases[] = {
       {"no strokes", {}, kRecognitionNoInk},
       {"only empty strokes", {{}, {}}, kRecognitionNoInk},
-      // Five crossing strokes make one character, and no glyph has five strokes.
-      {"unknown stroke count",
+      // Five crossing strokes make one character, and it resembles none.
+      {"a shape like no character",
        {{{0, 0}, {10, 10}}, {{10, 0}, {0, 10}}, {{5, 0}, {5, 10}}, {{0, 5}, {10, 5}}, {{1, 1}, {9, 2}}},
        kRecognitionNoMatch},
   };
   for (const Case& c : cases) {
-    const Recognition recognition = recognizeInk(c.strokes, kJapanese, 9);
+    const Recognition recognition = recognizeInk(c.strokes, kEnglish, 9);
     EXPECT_EQ(recognition.status, c.status) << c.what;
     EXPECT_TRUE(recognition.alternates.empty()) << c.what;
   }

@@ -154,7 +154,7 @@ HANDLE createUnnamed(bool initialOwner) {
 // Creates (create set) or opens the named mutex; the caller's thread owns a new one when
 // initialOwner is set.
 HANDLE openNamed(const std::string& name, bool create, bool initialOwner) {
-  const std::string path = detail::objectPath("mtx", name);
+  const std::string path = detail::objectPath(detail::kMutexKind, name);
   if (path.empty()) return fail(ERROR_ACCESS_DENIED);
   OpenMutexes& open = openMutexes();
   std::lock_guard<std::mutex> lock(open.mutex);
@@ -166,7 +166,7 @@ HANDLE openNamed(const std::string& name, bool create, bool initialOwner) {
   }
 
   MutexRecord* record = nullptr;
-  auto result = detail::NamedObjectFile::acquire("mtx", path, create, [&](int fd, bool created) -> DWORD {
+  auto result = detail::NamedObjectFile::acquire(detail::kMutexKind, path, create, [&](int fd, bool created) {
     // A new file is sized and set up before any other process can open it (they wait for the folder
     // lock), so nobody ever sees a half-initialised mutex.
     if (created && ftruncate(fd, sizeof(MutexRecord)) != 0) return detail::errorFromErrno(errno);

@@ -40,8 +40,10 @@ FolderLock::FolderLock(const std::string& directory, const std::string& kind)
     : fd_(::open((directory + "/.lock." + kind).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
   // Without the lock file the folder itself is unusable; the object calls then fail on their own.
   if (!fd_) return;
-  while (flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+  int rc = 0;
+  while ((rc = flock(fd_.get(), LOCK_EX)) != 0 && errno == EINTR) {
   }
+  held_ = rc == 0;
 }
 
 std::string objectPath(const std::string& kind, const std::string& name) {
@@ -101,6 +103,17 @@ NamedObjectFile::Result NamedObjectFile::acquire(const std::string& kind, const 
   result.created = alone;
   result.error = ERROR_SUCCESS;
   return result;
+}
+
+bool removeUnheldObjectFile(const std::string& path) {
+  // Never blocks and never follows a link: whatever else lies in the folder is left alone.
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!fd) return false;
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return false;
+  // Holding the write lock while removing: a holder would have kept it from us. The name must still
+  // lead to the file that was locked.
+  return setLock(fd.get(), F_WRLCK) && sameFile(fd.get(), path) && unlink(path.c_str()) == 0;
 }
 
 NamedObjectFile::NamedObjectFile(std::string kind, std::string path, UniqueFd fd)

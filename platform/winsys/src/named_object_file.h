@@ -17,6 +17,11 @@ namespace winsys::detail {
 
 using winsys::UniqueFd;
 
+// The kinds of objects in the runtime folder; a file's name is the kind, a full stop and the name.
+constexpr const char* kSectionKind = "sec";
+constexpr const char* kMutexKind = "mtx";
+constexpr const char* kWindowSocketKind = "wnd";
+
 // Exclusive lock over the creation, opening and removal of one kind of object, across processes and
 // threads (flock on a fresh descriptor of a lock file that no object name can produce).
 class FolderLock {
@@ -26,8 +31,12 @@ public:
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock() = default;
 
+  // false when the lock file could not be opened or locked.
+  bool held() const { return held_; }
+
 private:
   UniqueFd fd_;
+  bool held_ = false;
 };
 
 class NamedObjectFile {
@@ -62,6 +71,11 @@ private:
   std::string path_;
   UniqueFd fd_;
 };
+
+// Removes the file of an object of `kind` that no process holds (left by a process that died).
+// The caller holds the folder lock of that kind. false when the file is held, is not a plain file of
+// this user, or is gone.
+bool removeUnheldObjectFile(const std::string& path);
 
 // The file path of the object `name` of `kind`, or an empty string when the runtime folder cannot be
 // used (the reason goes to standard error; callers fail with ERROR_ACCESS_DENIED).

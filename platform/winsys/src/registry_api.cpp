@@ -25,10 +25,11 @@ DWORD typeFilterBit(DWORD type) {
   }
 }
 
-// ERROR_UNSUPPORTED_TYPE when the filter excludes the value's type; a binary value read as a
-// number must have that number's size.
+// ERROR_UNSUPPORTED_TYPE when the filter excludes the value's type (RRF_RT_ANY excludes none, also
+// none of the types that have no bit of their own); a binary value read as a number must have that
+// number's size.
 LONG checkTypeFilter(const winsys::reg::Value& value, DWORD filter) {
-  if (!(filter & typeFilterBit(value.type))) return ERROR_UNSUPPORTED_TYPE;
+  if (filter != RRF_RT_ANY && !(filter & typeFilterBit(value.type))) return ERROR_UNSUPPORTED_TYPE;
   if (value.type == REG_BINARY) {
     const std::size_t expected = filter == RRF_RT_DWORD ? 4 : filter == RRF_RT_QWORD ? 8 : 0;
     if (expected && value.data.size() != expected) return ERROR_DATATYPE_MISMATCH;
@@ -72,7 +73,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
 
 LONG RegCloseKey(HKEY key) {
   if (const LONG error = injectedFailure("RegCloseKey")) return error;
-  return winsys::reg::closeKeyHandle(key);
+  return guarded([&] { return winsys::reg::closeKeyHandle(key); });
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 #include "registry_ops.h"
 
@@ -15,7 +16,7 @@ struct Armed {
 
 struct Faults {
   std::mutex mutex;
-  std::map<std::string, Armed> byOperation;  // "*" matches every operation
+  std::map<std::string, Armed, std::less<>> byOperation;  // "*" matches every operation; found without copying the name
   std::atomic<bool> any{false};              // spares ordinary calls the lock
 };
 
@@ -43,7 +44,7 @@ LONG injectedFailure(const char* operation) {
   if (!f.any) return ERROR_SUCCESS;
   std::lock_guard<std::mutex> lock(f.mutex);
   for (const char* name : {operation, "*"}) {
-    auto armed = f.byOperation.find(name);
+    auto armed = f.byOperation.find(std::string_view(name));
     if (armed == f.byOperation.end()) continue;
     const LONG error = armed->second.error;
     if (--armed->second.remaining == 0) f.byOperation.erase(armed);

@@ -42,11 +42,13 @@ HKEY openKeyHandle(const std::string& path, KeyId id, REGSAM access) {
 }
 
 LONG closeKeyHandle(HKEY key) {
-  KeyRef ref;
-  if (const LONG error = resolveKey(key, ref)) return error;
-  if (ref.predefined) return ERROR_SUCCESS;  // the hives are never closed
+  // Allocates nothing, so that closing works when memory has run out.
+  if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
+    return ERROR_SUCCESS;  // the hives are never closed
+  const HANDLE handle = reinterpret_cast<HANDLE>(key);
+  if (!lookupHandleAs<KeyObject>(handle)) return ERROR_INVALID_HANDLE;
   // Another thread may close the same handle at once: only one removal succeeds.
-  return removeHandle(reinterpret_cast<HANDLE>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+  return removeHandle(handle) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG splitKeyPath(const char* subKey, std::vector<std::string>& names) {

@@ -10,15 +10,24 @@ namespace {
 
 using KeyBody = std::function<LONG(Transaction&, KeyId)>;
 
+// The deepest a key may lie below its hive, as on Windows.
+constexpr std::size_t kMaxKeyDepth = 512;
+
 // Follows names down from a key; creates the missing ones when `created` is given (and tells whether
-// any was), else stops with ERROR_FILE_NOT_FOUND at the first missing one.
+// any was), else stops with ERROR_FILE_NOT_FOUND at the first missing one. A key that would lie
+// deeper than kMaxKeyDepth is not created: ERROR_INVALID_PARAMETER.
 LONG descend(Transaction& transaction, KeyId from, const std::vector<std::string>& names, KeyId& target,
              bool* created) {
   target = from;
-  for (const std::string& name : names) {
+  bool depthChecked = false;  // the first missing level answers for all the levels below it
+  for (std::size_t level = 0; level < names.size(); ++level) {
+    const std::string& name = names[level];
     if (const std::optional<KeyId> child = transaction.findSubKey(target, name)) {
       target = *child;
     } else if (created) {
+      if (!depthChecked && transaction.depth(target) + (names.size() - level) > kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER;
+      depthChecked = true;
       target = transaction.addSubKey(target, name);
       *created = true;
     } else {

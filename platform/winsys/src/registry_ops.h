@@ -1,6 +1,8 @@
 #pragma once
 // The registry operations behind the narrow and wide entry points: names are UTF-8 here, results are
 // Windows error numbers, and no caller buffer is touched.
+#include <exception>
+#include <new>
 #include <string>
 
 #include "registry_store.h"
@@ -25,13 +27,16 @@ LONG keyInfo(HKEY key, KeyInfo& info);
 // The failure a test asked for through injectRegistryFailure, else ERROR_SUCCESS.
 LONG injectedFailure(const char* operation);
 
-// Turns an allocation failure of an entry point into its Windows error.
+// Runs the body of an entry point: no exception leaves a registry function (callers close keys in
+// destructors). An allocation failure is ERROR_NOT_ENOUGH_MEMORY.
 template <class Body>
-LONG guarded(Body&& body) {
+LONG guarded(Body&& body) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
     return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::exception&) {
+    return ERROR_GEN_FAILURE;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "registry_store.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -85,9 +86,12 @@ struct StatementFinalizer {
 class Connection {
 public:
   static std::unique_ptr<Connection> open(const std::string& path);
+  // True when this user may read the database at path but not change it.
+  static bool wantsReadOnly(const std::string& path);
 
   const std::string& path() const { return path_; }
   pid_t pid() const { return pid_; }
+  bool readOnly() const { return readOnly_; }
   sqlite3* db() const { return db_.get(); }
 
   void exec(const char* sql) {
@@ -107,13 +111,16 @@ public:
   }
 
 private:
-  Connection(std::string path, sqlite3* db) : path_(std::move(path)), pid_(getpid()), db_(db) {}
+  Connection(std::string path, bool readOnly, sqlite3* db)
+      : path_(std::move(path)), pid_(getpid()), readOnly_(readOnly), db_(db) {}
   void setUp();
+  void checkReadOnlySchema();
   int schemaVersion();
   void createSchema();
 
   std::string path_;
   pid_t pid_;
+  bool readOnly_;
   std::unique_ptr<sqlite3, DatabaseCloser> db_;
   // Keyed by the address of the statement's text: every text is a literal of this file.
   std::map<const char*, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> statements_;  // finalized before db_ closes
@@ -181,18 +188,63 @@ Value readValue(Query& query) {
   return value;
 }
 
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Whether this user may change the database: write the file, and create its journal beside it.
+bool mayWrite(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 &&
+         faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The URI that opens a database read-only. Without a journal beside it nobody is writing it: it is
+// opened as immutable, so that SQLite creates no journal files (which it could not in a locked folder,
+// and which would stay behind unwritable for the next writer).
+std::string readOnlyUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char hex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[static_cast<unsigned char>(c) >> 4];
+      uri += hex[c & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + (exists(path + "-wal") ? "?mode=ro" : "?immutable=1");
+}
+
 }  // namespace
 
+bool Connection::wantsReadOnly(const std::string& path) { return exists(path) && !mayWrite(path); }
+
 std::unique_ptr<Connection> Connection::open(const std::string& path) {
-  if (!prepareDatabaseFile(path)) throw SqliteFailure{SQLITE_CANTOPEN};
+  const bool readOnly = wantsReadOnly(path);
+  if (!readOnly && !prepareDatabaseFile(path)) throw SqliteFailure{SQLITE_CANTOPEN};
   sqlite3* raw = nullptr;
   // The store's mutex serialises every use of the connection.
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  std::unique_ptr<Connection> connection(new Connection(path, raw));
+  const int rc = readOnly ? sqlite3_open_v2(readOnlyUri(path).c_str(), &raw,
+                                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                          : sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<Connection> connection(new Connection(path, readOnly, raw));
   if (rc != SQLITE_OK) throw SqliteFailure{rc};
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  connection->setUp();
+  if (readOnly)
+    connection->checkReadOnlySchema();
+  else
+    connection->setUp();
   return connection;
+}
+
+void Connection::checkReadOnlySchema() {
+  exec("PRAGMA foreign_keys=ON");
+  if (schemaVersion() == kSchemaVersion) return;
+  Query tables(*this, "SELECT count(*) FROM sqlite_master");
+  const bool empty = tables.step() && tables.integer(0) == 0;
+  // An empty file that may not be written can never become a registry.
+  throw SqliteFailure{empty ? SQLITE_READONLY : SQLITE_NOTADB};
 }
 
 void Connection::setUp() {
@@ -244,6 +296,7 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     try {
       Connection& connection = current();
+      if (access == Access::Write && connection.readOnly()) return ERROR_ACCESS_DENIED;
       connection.exec(access == Access::Write ? "BEGIN IMMEDIATE" : "BEGIN");
       try {
         Transaction transaction(connection);
@@ -278,7 +331,10 @@ private:
     const std::string path = registryPath();
     // A connection must not be used on both sides of a fork; the child closes the one it inherited
     // (closing affects none of the parent's locks) and opens its own.
-    if (connection_ && (connection_->pid() != getpid() || connection_->path() != path)) connection_.reset();
+    // A database whose write permission changed is opened again in the other mode.
+    if (connection_ && (connection_->pid() != getpid() || connection_->path() != path ||
+                        connection_->readOnly() != Connection::wantsReadOnly(path)))
+      connection_.reset();
     if (!connection_) connection_ = Connection::open(path);
     return *connection_;
   }
@@ -343,17 +399,45 @@ bool Transaction::hasSubKeys(KeyId key) {
   return query.bind(key).step();
 }
 
-void Transaction::removeKey(KeyId key) {
-  Query query(connection_, "DELETE FROM keys WHERE id = ?");  // subkeys and values follow by cascade
-  query.bind(key).step();
+std::size_t Transaction::depth(KeyId key) {
+  std::size_t levels = 0;
+  for (;;) {
+    Query query(connection_, "SELECT parent FROM keys WHERE id = ? AND parent IS NOT NULL");
+    if (!query.bind(key).step()) return levels;
+    key = query.integer(0);
+    ++levels;
+  }
 }
 
-void Transaction::clearKey(KeyId key) {
-  Query subKeys(connection_, "DELETE FROM keys WHERE parent = ?");
-  subKeys.bind(key).step();
-  Query values(connection_, "DELETE FROM vals WHERE key = ?");
-  values.bind(key).step();
+namespace {
+
+// Deletes the keys below `top` (and `top` itself unless keepTop), deepest first, so that no delete
+// cascades further than into one key's values: a cascade through the tree would stop at SQLite's
+// trigger-depth limit and leave a deep tree undeletable.
+void removeTree(Connection& connection, KeyId top, bool keepTop) {
+  std::vector<KeyId> keys;
+  {
+    Query tree(connection,
+               "WITH RECURSIVE tree(id, level) AS (SELECT ?, 0 UNION ALL "
+               "SELECT keys.id, tree.level + 1 FROM keys JOIN tree ON keys.parent = tree.id) "
+               "SELECT id FROM tree ORDER BY level DESC");
+    tree.bind(top);
+    while (tree.step()) keys.push_back(tree.integer(0));
+  }
+  for (const KeyId key : keys) {
+    Query values(connection, "DELETE FROM vals WHERE key = ?");
+    values.bind(key).step();
+    if (keepTop && key == top) continue;
+    Query row(connection, "DELETE FROM keys WHERE id = ?");
+    row.bind(key).step();
+  }
 }
+
+}  // namespace
+
+void Transaction::removeKey(KeyId key) { removeTree(connection_, key, false); }
+
+void Transaction::clearKey(KeyId key) { removeTree(connection_, key, true); }
 
 std::optional<std::string> Transaction::subKeyAt(KeyId key, DWORD index) {
   Query query(connection_, "SELECT name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");

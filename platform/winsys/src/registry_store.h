@@ -1,6 +1,7 @@
 #pragma once
 // The registry's SQLite store: one connection per process, guarded by a mutex, reopened when the
 // database path changes or the process has forked. Every operation runs in one transaction.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -50,7 +51,9 @@ public:
   std::optional<KeyId> findSubKey(KeyId parent, const std::string& name);
   KeyId addSubKey(KeyId parent, const std::string& name);
   bool hasSubKeys(KeyId key);
-  // Removes the key with all its subkeys and values.
+  // Levels between the key and its hive root (a hive root is at 0).
+  std::size_t depth(KeyId key);
+  // Removes the key with all its subkeys and values, however deep the tree.
   void removeKey(KeyId key);
   // Removes the subkeys and values of a key and keeps the key.
   void clearKey(KeyId key);

@@ -8,16 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace winsys {
-namespace {
+#include "runtime_folder.h"
 
-std::string chosenPath() {
+namespace winsys {
+
+std::string chosenRuntimePath() {
   if (const char* dir = std::getenv("ZAMO_RUNTIME_DIR"); dir && *dir) return dir;
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) return std::string(xdg) + "/zamo";
   return "/tmp/zamo-" + std::to_string(getuid());
 }
-
-}  // namespace
 
 std::string checkPrivateDirectory(const std::string& path) {
   struct stat st {};
@@ -35,7 +34,7 @@ std::string checkPrivateDirectory(const std::string& path) {
 
 std::string runtimeDirectory() {
   // Computed per call: tests move the folder between cases through the environment.
-  const std::string path = chosenPath();
+  const std::string path = chosenRuntimePath();
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
     throw RuntimeDirError("cannot create the runtime folder " + path + ": " + std::strerror(errno));
   const std::string reason = checkPrivateDirectory(path);

@@ -95,18 +95,18 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
   if (!name || !*name) return createUnnamed(size, writable);
 
   std::size_t actualSize = 0;
-  auto result = detail::NamedObjectFile::acquire(
-      "sec", detail::objectPath("sec", name), true, [&](int fd, bool created) -> DWORD {
-        if (created) {
-          if (ftruncate(fd, static_cast<off_t>(size)) != 0) return detail::errorFromErrno(errno);
-          actualSize = size;
-          return ERROR_SUCCESS;
-        }
-        actualSize = fileSize(fd);
-        // An existing section keeps its creator's size; one smaller than asked is refused, so that no
-        // caller can write past its end.
-        return actualSize < size ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
-      });
+  const std::string path = detail::objectPath(detail::kSectionKind, name);
+  auto result = detail::NamedObjectFile::acquire(detail::kSectionKind, path, true, [&](int fd, bool created) -> DWORD {
+    if (created) {
+      if (ftruncate(fd, static_cast<off_t>(size)) != 0) return detail::errorFromErrno(errno);
+      actualSize = size;
+      return ERROR_SUCCESS;
+    }
+    actualSize = fileSize(fd);
+    // An existing section keeps its creator's size; one smaller than asked is refused, so that no
+    // caller can write past its end.
+    return actualSize < size ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+  });
   if (!result.file) return fail(result.error);
   const DWORD disposition = result.created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
   HANDLE handle = insertHandle(
@@ -119,11 +119,11 @@ HANDLE OpenFileMappingA(DWORD access, BOOL, LPCSTR name) {
   using namespace winsys;
   if (!name || !*name) return fail(ERROR_INVALID_PARAMETER);
   std::size_t actualSize = 0;
-  auto result =
-      detail::NamedObjectFile::acquire("sec", detail::objectPath("sec", name), false, [&](int fd, bool) -> DWORD {
-        actualSize = fileSize(fd);
-        return ERROR_SUCCESS;
-      });
+  const std::string path = detail::objectPath(detail::kSectionKind, name);
+  auto result = detail::NamedObjectFile::acquire(detail::kSectionKind, path, false, [&](int fd, bool) -> DWORD {
+    actualSize = fileSize(fd);
+    return ERROR_SUCCESS;
+  });
   if (!result.file) return fail(result.error);
   const bool writable = (access & FILE_MAP_WRITE) != 0;
   SetLastError(ERROR_SUCCESS);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "named_object_file.h"
 #include "process_identity.h"
 #include "thread_queue.h"
 #include "window_table.h"
@@ -33,7 +34,10 @@ DWORD randomWindowId() {
 }
 
 // Binds a listening socket at a fresh id; the file's existence reserves the id among all processes.
+// Binding and listening happen under the folder lock of window sockets, so that the clean-up of the
+// runtime folder never takes a socket that is not listening yet for one left by a dead process.
 UniqueFd listenAtFreshId(DWORD& id) {
+  const winsys::detail::FolderLock creating(winsys::runtimeDirectory(), winsys::detail::kWindowSocketKind);
   for (int attempt = 0; attempt < kIdAttempts; ++attempt) {
     id = randomWindowId();
     const std::string path = winsys::windowSocketPath(id);
@@ -70,7 +74,7 @@ namespace winsys {
 std::string windowSocketPath(DWORD windowId) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "%x", windowId);
-  return runtimeObjectPath("wnd", hex);
+  return runtimeObjectPath(detail::kWindowSocketKind, hex);
 }
 
 int messageQueueFd() { return ThreadQueue::current()->fd(); }
@@ -117,6 +121,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
     return nullptr;
   }
+  winsys::removeStaleRuntimeObjectsNowAndThen();
   std::shared_ptr<ThreadQueue> queue = ThreadQueue::current();
   DWORD id = 0;
   UniqueFd listener = listenAtFreshId(id);

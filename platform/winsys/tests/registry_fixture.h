@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "test_env.h"
 #include "winsys/registry.h"
 
 namespace regtest {
@@ -92,28 +93,6 @@ inline std::vector<std::string> valueNames(HKEY key) {
   return names;
 }
 
-// Sets (or with null removes) an environment variable while alive.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      unsetenv(name_.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using testenv::ScopedEnv;
 
 }  // namespace regtest

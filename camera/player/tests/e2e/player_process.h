@@ -42,6 +42,11 @@ public:
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
   }
   bool running() { return process_.state() == QProcess::Running; }
+  // SIGKILL, as a user's kill -9 or a crash ends it: nothing of its own clean-up runs.
+  void kill() {
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
 
 private:
   QProcess process_;

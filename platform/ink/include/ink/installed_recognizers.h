@@ -22,4 +22,9 @@ bool installRecognizer(const InstalledRecognizer& recognizer);
 // Removes every entry.
 void uninstallRecognizers();
 
+// The recognizers that this machine has: "Latin" for the Latin-script languages, and "Japanese" and
+// "Chinese (Simplified)" when their zinnia model in modelFolder opens. Registering the ink objects'
+// module installs these in place of any others.
+std::vector<InstalledRecognizer> builtInRecognizers(const std::string& modelFolder);
+
 }  // namespace ink

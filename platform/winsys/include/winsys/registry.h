@@ -11,7 +11,9 @@
 // The database is $ZAMO_REGISTRY when set, else $XDG_DATA_HOME/zamo/registry.db, else
 // ~/.local/share/zamo/registry.db, read anew on every call; folders are made 0700, the file 0600.
 // Results are Windows error numbers (ERROR_SUCCESS, ...); ERROR_CANTOPEN or ERROR_REGISTRY_CORRUPT
-// when the database cannot be used.
+// when the database cannot be used. A database the user may not write (the file, or its folder) is
+// opened read-only: reads work, writes give ERROR_ACCESS_DENIED. No function lets an exception out:
+// memory running short gives ERROR_NOT_ENOUGH_MEMORY.
 #include <string>
 
 #include "winsys/errors.h"
@@ -31,7 +33,12 @@ constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_EXPAND_SZ = 2;
 constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_DWORD_BIG_ENDIAN = 5;
+constexpr DWORD REG_LINK = 6;
 constexpr DWORD REG_MULTI_SZ = 7;
+constexpr DWORD REG_RESOURCE_LIST = 8;
+constexpr DWORD REG_FULL_RESOURCE_DESCRIPTOR = 9;
+constexpr DWORD REG_RESOURCE_REQUIREMENTS_LIST = 10;
 constexpr DWORD REG_QWORD = 11;
 
 constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
@@ -50,6 +57,7 @@ constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
+// Keys lie at most 512 levels below their hive: a deeper one is not created (ERROR_INVALID_PARAMETER).
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
                      LPSECURITY_ATTRIBUTES attributes, PHKEY result, LPDWORD disposition);
 LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result);
@@ -67,7 +75,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
 // Reads a value of a subkey (null or empty: key itself). flags must allow the value's type through
-// RRF_RT_* (else ERROR_UNSUPPORTED_TYPE); strings come back with a terminating zero even when stored
+// RRF_RT_* (else ERROR_UNSUPPORTED_TYPE; RRF_RT_ANY allows every type); strings come back with a terminating zero even when stored
 // without one. REG_EXPAND_SZ is returned as stored (not expanded); RRF_ZEROONFAILURE zeroes the
 // buffer when the call fails.
 constexpr DWORD RRF_RT_REG_NONE = 0x01;

@@ -1,10 +1,16 @@
 // The real player with the simulated camera and the registered camera control: open at start-up,
 // notifications, frames in the hand-over block, camera actions, queries, saving, unplugging.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "../../wire.h"
 #include "camsim/frames.h"
@@ -13,7 +19,9 @@
 #include "../player_process.h"
 #include "test_env.h"
 #include "winsys/handles.h"
+#include "winsys/runtime.h"
 #include "winsys/sync.h"
+#include "winsys/unique_fd.h"
 #include "zamo_frame_handover.h"
 
 using namespace memo;
@@ -190,6 +198,56 @@ TEST_F(CameraPlaybackTest, OpenOfACameraHeldByOtherSoftwareFailsWithTheNumberedM
   EXPECT_EQ(client.request(queryMessage(QUERY_STATE)), bytes({1, 0, 0, 0, 0, 0, 0, 0}));
   client.request(actionMessage(ACTION_CLOSE_PLAYER));
   EXPECT_EQ(player.waitForExit(), 0);
+}
+
+// The runtime objects that are not live: sockets nobody listens on, files nobody holds.
+std::vector<std::string> deadObjects() {
+  std::vector<std::string> dead;
+  for (const auto& entry : std::filesystem::directory_iterator(winsys::runtimeDirectory())) {
+    const std::string name = entry.path().filename().string();
+    const std::string path = entry.path().string();
+    if (name.rfind("wnd.", 0) == 0) {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+      const winsys::UniqueFd probe(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+      if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+          errno == ECONNREFUSED)
+        dead.push_back(name);
+    } else if (name.rfind("sec.", 0) == 0 || name.rfind("mtx.", 0) == 0) {
+      const winsys::UniqueFd file(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+      struct flock alone {};
+      alone.l_type = F_WRLCK;
+      if (file && fcntl(file.get(), F_OFD_SETLK, &alone) == 0) dead.push_back(name);
+    }
+  }
+  return dead;
+}
+
+TEST_F(CameraPlaybackTest, KilledPlayersLeaveNothingBehindTheNextOne) {
+  camsim::Simulator simulator;
+  simulator.plug(1);
+  const auto playerPlaying = [&](PlayerClient& client) {
+    ASSERT_TRUE(client.waitUntilServing());
+    ASSERT_EQ(client.request(connectMessage(client.receiverPart())), bytes({0, 0, 0, 0}));
+    ASSERT_EQ(readActionReply(client.request(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"))).result, 0);
+    ASSERT_EQ(client.request(actionMessage(ACTION_PLAY)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(framesArrive(client, 0, 2));
+  };
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    PlayerProcess player({"/window"});
+    {
+      PlayerClient client;
+      playerPlaying(client);
+    }
+    player.kill();  // SIGKILL, while its windows, sections and mutexes are all in use
+    EXPECT_FALSE(deadObjects().empty());
+  }
+  PlayerProcess player({"/window"});
+  PlayerClient client;
+  playerPlaying(client);
+  EXPECT_EQ(deadObjects(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// Recognition of Japanese and Simplified Chinese through zinnia: the ink is laid out in square
+// characters, each is fitted into the model's writing box and classified, and the alternates are the
+// likeliest combinations of the characters' candidates.
+#include <string>
+#include <vector>
+
+#include "ink_geometry.h"
+#include "recognition_engine.h"
+
+namespace zinnia {
+class Recognizer;
+}
+
+namespace ink {
+
+struct ZinniaCandidate {
+  std::u16string text;
+  double score = 0;  // zinnia's; larger is likelier
+};
+
+// The candidates of one character, best first: at most maxCandidates, none scoring more than a fixed
+// margin below the best. Nothing when the character has no stroke with points.
+std::vector<ZinniaCandidate> classifyCharacter(const zinnia::Recognizer& model, const Strokes& character,
+                                               size_t maxCandidates);
+
+// lcid must be one of zinniaLanguages(); a missing model gives kRecognitionNoMatch.
+Recognition recognizeWithZinnia(const Strokes& strokes, unsigned lcid, size_t maxAlternates);
+
+}  // namespace ink
