@@ -16,6 +16,7 @@
 #include "velliqor/document.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/gui.h"
+#include "velliqor/handwritingconversion.h"
 #include "velliqor/log.h"
 #include "velliqor/messagebox.h"
 #include "velliqor/paper.h"
@@ -65,6 +66,9 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
     connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, choose,
             [this, choose, name] { choose->setChecked(core_.toolManager()->getActiveTool()->getName() == name); });
   }
+  CAction* recognize = core_.actionManager()->getAction(CRecognizeHandwritingAction::kName);
+  tools_->addSeparator();
+  tools_->addAction(recognize);
   devices_ = new QToolBar(this);
   addToolBar(Qt::BottomToolBarArea, devices_);
 
@@ -102,6 +106,7 @@ void CMainWindow::buildMenus() {
   editMenu_->addSeparator();
   closePage_ = editMenu_->addAction(QString(), this, &CMainWindow::closePage);
   closePage_->setShortcut(QKeySequence::Close);
+  editMenu_->addAction(core_.actionManager()->getAction(CRecognizeHandwritingAction::kName));
   for (const QString& id : core_.menuIds()) {
     QMenu* menu = menuBar()->addMenu(QString());
     menus_.insert(id, menu);

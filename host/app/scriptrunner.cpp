@@ -64,6 +64,11 @@ void CScriptRunner::runNext() {
   due_ = false;
   if (commands_.isEmpty()) return;
   const QString command = commands_.takeFirst();
+  if (ink_.isWaiting(command)) {
+    commands_.prepend(command);
+    QTimer::singleShot(50, this, &CScriptRunner::runNext);
+    return;
+  }
   // The next command is due before this one runs: a command that opens a modal dialog waits in
   // the dialog's own event loop, where the next command can answer it. A command given later on
   // the input is scheduled when it arrives.
@@ -127,5 +132,6 @@ bool CScriptRunner::run(const QString& command) {
     return true;
   }
   if (verb == QLatin1String("wait")) return argument.toInt() >= 0;
+  if (CInkScriptCommands::handles(verb)) return ink_.run(verb, argument);
   return verb == QLatin1String("quit");
 }

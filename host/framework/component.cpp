@@ -10,8 +10,9 @@
 #include <QPixmap>
 #include <QTextDocument>
 
-#include "velliqor/paper.h"
+#include "velliqor/inkstroke.h"
 #include "velliqor/journal.h"
+#include "velliqor/paper.h"
 
 namespace {
 QMap<QString, CComponent::Factory>& prototypes() {
@@ -31,7 +32,7 @@ QPointF pointOf(const QVariant& value) { return value.toPointF(); }
 
 // Draws a component from its properties: "position", "boundingrect" (relative to the position),
 // and per type "imagepixmap"; "linestart", "lineend", "linewidth", "linestyle", "pencolor"; "text"
-// or "html".
+// or "html"; ink strokes (inkstroke.h).
 class CComponent::Item : public QGraphicsItem {
 public:
   explicit Item(CComponent* component) : component_(component) {
@@ -67,6 +68,8 @@ public:
       painter->setPen(pen);
       painter->drawLine(QLineF(pointOf(component_->getPropertyValue("linestart")),
                                pointOf(component_->getPropertyValue("lineend"))));
+    } else if (type == QLatin1String(velliqor::kInkStrokeType)) {
+      velliqor::paintInkStroke(painter, *component_);
     } else if (type == QLatin1String("text")) {
       QTextDocument document;
       const QString html = component_->getPropertyValue("html").toString();
@@ -98,7 +101,7 @@ private:
 };
 
 void CComponent::registerBuiltinPrototypes() {
-  for (const char* type : {"image", "line", "text"}) {
+  for (const char* type : {"image", "line", "text", velliqor::kInkStrokeType}) {
     const QString name = QString::fromLatin1(type);
     registerPrototype(name, [name] { return boost::shared_ptr<CComponent>(new CComponent(name)); });
   }

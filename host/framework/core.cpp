@@ -13,6 +13,7 @@
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/document.h"
 #include "velliqor/gui.h"
+#include "velliqor/handwritingconversion.h"
 #include "velliqor/journal.h"
 #include "velliqor/languagemanager.h"
 #include "velliqor/privilegemanager.h"
@@ -128,6 +129,8 @@ CSceneAccessoryManager* CVelliqorCore::sceneAccessoryManager() const {
 void CVelliqorCore::registerBuiltinActions() {
   actions_->registerAction(boost::shared_ptr<CAction>(new DesktopAction));
   actions_->registerAction(boost::shared_ptr<CAction>(new CalibrateAction));
+  // Shown by the main window in its Edit menu and on the board tools' strip.
+  actions_->registerAction(boost::shared_ptr<CAction>(new CRecognizeHandwritingAction));
   addActionToMenuUnder("menu.view", "topic.desktop");
   addActionToMenuUnder("menu.settings", "settings.calibrate");
 }

@@ -31,3 +31,5 @@ boost::shared_ptr<CRecognizer> makeHostRecognizer() { return boost::shared_ptr<C
 boost::shared_ptr<CImeRecognizer> makeHostImeRecognizer() {
   return boost::shared_ptr<CImeRecognizer>(new HostImeRecognizer);
 }
+
+bool isHostRecognizer(const CRecognizer* recognizer) { return dynamic_cast<const HostRecognizer*>(recognizer); }

@@ -12,8 +12,10 @@ CToolManager::CToolManager() {
     double width;
     const char* colour;
   };
+  // The handwriting pen writes ink meant for conversion into text.
   for (const Builtin& b : {Builtin{"pen", true, 3.0, "#000000"}, Builtin{"highlighter", true, 12.0, "#ffff00"},
-                           Builtin{"eraser", false, 20.0, "#ffffff"}, Builtin{"selection", false, 1.0, "#000000"}}) {
+                           Builtin{"handwriting", true, 3.0, "#0000c0"}, Builtin{"eraser", false, 20.0, "#ffffff"},
+                           Builtin{"selection", false, 1.0, "#000000"}}) {
     auto tool = std::make_unique<CTool>(QString::fromLatin1(b.name), b.pen);
     tool->setToolProperty("linewidth", b.width);
     tool->setToolProperty("linestyle", static_cast<int>(Qt::SolidLine));

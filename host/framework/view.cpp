@@ -8,13 +8,14 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 
+#include "inktool.h"
+
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/desktopstacking.h"
 #include "velliqor/gui.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
-#include "velliqor/privilegemanager.h"
 #include "velliqor/toolitem.h"
 #include "velliqor/tools.h"
 #include "velliqor/topic.h"
@@ -49,7 +50,7 @@ boost::shared_ptr<CComponent> makeTextComponentFromMime(const QMimeData* mime, c
   return component;
 }
 
-CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent) {
+CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent), ink_(new CInkTool(*this)) {
   setScene(&scene_);
   setAcceptDrops(true);
   setRenderHint(QPainter::Antialiasing, true);
@@ -187,55 +188,30 @@ void CVelliqorView::resizeEvent(QResizeEvent* event) {
   fitPaper();
 }
 
-CComponent* CVelliqorView::erasableAt(const QPointF& point) const {
-  for (QGraphicsItem* item : scene_.items(point, Qt::IntersectsItemShape, Qt::DescendingOrder, transform())) {
-    CComponent* component = CComponent::fromGraphicsItem(item);
-    // In live-desktop mode the page's pictures are the desktop: writing over them never wipes them.
-    if (component && !(liveDesktopMode_ && component->getType() == QLatin1String("image"))) return component;
-  }
-  return nullptr;
+bool CVelliqorView::startInkGesture(QMouseEvent* event) {
+  if (ink_->isActive()) return true;  // the press of a gesture under way, told twice
+  CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
+  return tool && tool->getName() != QLatin1String("selection") && event->button() == Qt::LeftButton &&
+         !isAccessoryItem(itemAt(event->pos())) && ink_->press(*tool, event->pos());
 }
 
 void CVelliqorView::mousePressEvent(QMouseEvent* event) {
-  CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
-  if (!tool || tool->getName() == QLatin1String("selection") || event->button() != Qt::LeftButton ||
-      isAccessoryItem(itemAt(event->pos()))) {
-    QGraphicsView::mousePressEvent(event);
-    return;
-  }
-  const QPointF point = mapToScene(event->pos());
-  if (tool->getName() == QLatin1String("eraser")) {
-    if (CComponent* component = erasableAt(point)) CVelliqor::invokeRemoveCommand(component->getID());
-    return;
-  }
-  stroking_ = true;
-  strokeStart_ = point;
+  if (!startInkGesture(event)) QGraphicsView::mousePressEvent(event);
+}
+
+// A quick second touch of a pen starts a stroke (the dots of a colon), not a double click.
+void CVelliqorView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!startInkGesture(event)) QGraphicsView::mouseDoubleClickEvent(event);
 }
 
 void CVelliqorView::mouseMoveEvent(QMouseEvent* event) {
-  if (!stroking_) QGraphicsView::mouseMoveEvent(event);
+  if (ink_->isActive()) ink_->move(event->pos());
+  else QGraphicsView::mouseMoveEvent(event);
 }
 
 void CVelliqorView::mouseReleaseEvent(QMouseEvent* event) {
-  if (!stroking_) {
-    QGraphicsView::mouseReleaseEvent(event);
-    return;
-  }
-  stroking_ = false;
-  const QPointF end = mapToScene(event->pos());
-  CTool* tool = CVelliqor::getToolManager()->getActiveTool();
-  if (!tool || end == strokeStart_ || !CVelliqor::getPrivilegeManager()->isAllowed("tool.insertline")) return;
-  boost::shared_ptr<CComponent> line = CComponent::create(QStringLiteral("line"));
-  if (!line) return;
-  const QPointF middle = (strokeStart_ + end) / 2;
-  line->setPropertyValue("position", middle);
-  line->setPropertyValue("linestart", strokeStart_ - middle);
-  line->setPropertyValue("lineend", end - middle);
-  line->setPropertyValue("boundingrect", QRectF(strokeStart_ - middle, end - middle).normalized());
-  line->setPropertyValue("linewidth", tool->getToolProperty("linewidth").toDouble() * lpToDp_ / getCurrentScale());
-  line->setPropertyValue("linestyle", tool->getToolProperty("linestyle"));
-  line->setPropertyValue("pencolor", tool->getToolProperty("pencolor").toString());
-  CVelliqor::invokeInsertCommand(line, -1, -1);
+  if (ink_->isActive() && event->button() == Qt::LeftButton) ink_->release(event->pos());
+  else if (!ink_->isActive()) QGraphicsView::mouseReleaseEvent(event);
 }
 
 bool CVelliqorView::acceptsDrop(const QMimeData* mime) const {

@@ -17,6 +17,7 @@
 #include "velliqor/document.h"
 #include "velliqor/gridhelper.h"
 #include "velliqor/gui.h"
+#include "velliqor/inkstroke.h"
 #include "velliqor/privilegemanager.h"
 #include "velliqor/selectionmanager.h"
 #include "velliqor/paper.h"
@@ -285,17 +286,16 @@ protected:
   CVelliqorView* view = nullptr;
 };
 
-TEST_F(BoardToolTest, PenStrokeInsertsALineWithThePensLook) {
+TEST_F(BoardToolTest, PenStrokeInsertsAStrokeWithThePensLook) {
   CVelliqor::getToolManager()->setActiveTool("pen");
   stroke(QPoint(100, 100), QPoint(300, 100));
   ASSERT_EQ(page()->getComponentCount(), 1);
-  CComponent* line = page()->getComponents()[0].get();
-  EXPECT_EQ(line->getType(), "line");
-  EXPECT_EQ(line->getPropertyValue("pencolor").toString(), "#000000");
+  CComponent* ink = page()->getComponents()[0].get();
+  EXPECT_EQ(ink->getType(), "stroke");
+  EXPECT_EQ(ink->getPropertyValue("pencolor").toString(), "#000000");
   // Three pixels on screen whatever the zoom.
-  EXPECT_NEAR(line->getPropertyValue("linewidth").toDouble() * view->getCurrentScale(), 3.0, 1e-9);
-  const QPointF start = line->getPropertyValue("position").toPointF() + line->getPropertyValue("linestart").toPointF();
-  EXPECT_EQ(view->mapFromScene(start), QPoint(100, 100));
+  EXPECT_NEAR(ink->getPropertyValue("linewidth").toDouble() * view->getCurrentScale(), 3.0, 1e-9);
+  EXPECT_EQ(view->mapFromScene(velliqor::inkStrokePoints(*ink).first()), QPoint(100, 100));
 }
 
 TEST_F(BoardToolTest, EraserRemovesTheComponentUnderThePointerAsAnUndoStep) {

@@ -70,3 +70,5 @@ class CImeRecognizerManager : public CRecognizerManagerT<CImeRecognizer> {};
 // The host's own recognizers, active until a plug-in replaces them.
 boost::shared_ptr<CRecognizer> makeHostRecognizer();
 boost::shared_ptr<CImeRecognizer> makeHostImeRecognizer();
+// Whether the recognizer is the host's own, which knows no handwriting.
+bool isHostRecognizer(const CRecognizer* recognizer);

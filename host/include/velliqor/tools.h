@@ -1,5 +1,5 @@
 #pragma once
-// Board tools (pen, highlighter, eraser, selection) and the active-tool switch.
+// Board tools (pen, highlighter, handwriting pen, eraser, selection) and the active-tool switch.
 #include <QList>
 #include <QObject>
 #include <QString>

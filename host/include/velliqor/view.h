@@ -8,6 +8,7 @@
 
 class CComponent;
 class CDesktopStacking;
+class CInkTool;
 class CPaper;
 class CTopic;
 class QMimeData;
@@ -47,6 +48,7 @@ protected:
   void drawBackground(QPainter* painter, const QRectF& rect) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -59,8 +61,8 @@ private:
   // Lets the desktop through, or not, as the mode and the window allow.
   void applySeeThrough();
   void setPicturesVisible(CPaper* paper, bool visible);
-  // The topmost component under a scene point that the eraser may remove; null when none.
-  CComponent* erasableAt(const QPointF& point) const;
+  // Hands a left press to the active pen or eraser; false when neither takes it.
+  bool startInkGesture(QMouseEvent* event);
   bool acceptsDrop(const QMimeData* mime) const;
 
   QGraphicsScene scene_;
@@ -71,8 +73,7 @@ private:
   bool seeThrough_ = false;
   std::unique_ptr<CDesktopStacking> stacking_;
   double lpToDp_ = 1.0;
-  bool stroking_ = false;
-  QPointF strokeStart_;
+  std::unique_ptr<CInkTool> ink_;
 };
 
 // Makes a text component from dropped text or HTML at a scene point; null when the data holds

@@ -1,6 +1,7 @@
 #pragma once
-// The recognition engine behind the ink recognizer objects: lays the ink out in lines and characters,
-// matches each character against the glyphs of the language and answers the likeliest texts.
+// The recognition engine behind the ink recognizer objects: hands the ink to the reader of the language
+// (Japanese and Simplified Chinese: zinnia_engine.h; every other language: latin_reader.h) and answers
+// the likeliest texts.
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace ink {
 enum RecognitionStatus : int {
   kRecognitionOk = 0,
   kRecognitionNoInk = 1,    // no stroke with points
-  kRecognitionNoMatch = 2,  // a character has a number of strokes that no glyph has
+  kRecognitionNoMatch = 2,  // a character that the language's reader cannot read at all
 };
 
 struct RecognitionAlternate {

@@ -1,11 +1,13 @@
 #include "ink_writing.h"
 
 #include "glyph_tables.h"
+#include "handwriting_generator.h"
 
 namespace ink::testing {
 
-Strokes writeText(const std::u16string& text, unsigned lcid, double size, Point origin) {
-  const GlyphTable& glyphs = glyphsForLanguage(lcid);
+namespace {
+
+Strokes writeGlyphs(const std::u16string& text, const GlyphTable& glyphs, double size, Point origin) {
   Strokes strokes;
   double column = 0;
   double row = 0;
@@ -28,6 +30,30 @@ Strokes writeText(const std::u16string& text, unsigned lcid, double size, Point 
     ++column;
   }
   return strokes;
+}
+
+Strokes writeLatin(const std::u16string& text, double size, Point origin) {
+  constexpr std::uint32_t kSeed = 2024;
+  HandwritingGenerator generator(kSeed);
+  WritingStyle style;
+  style.size = size;
+  style.variation = 0.5;
+  Strokes strokes;
+  size_t begin = 0;
+  for (double row = 0;; ++row) {
+    const size_t end = text.find(u'\n', begin);
+    const Strokes line = generator.writeLine(text.substr(begin, end - begin), style, {origin.x, origin.y + row * size * 2});
+    strokes.insert(strokes.end(), line.begin(), line.end());
+    if (end == std::u16string::npos) return strokes;
+    begin = end + 1;
+  }
+}
+
+}  // namespace
+
+Strokes writeText(const std::u16string& text, unsigned lcid, double size, Point origin) {
+  const GlyphTable& glyphs = glyphsForLanguage(lcid);
+  return glyphs.empty() ? writeLatin(text, size, origin) : writeGlyphs(text, glyphs, size, origin);
 }
 
 }  // namespace ink::testing

@@ -139,9 +139,9 @@ TEST_F(InkObjects, RecognisesTheStrokesOfTheInk) {
   EXPECT_EQ(recognize(0x409, ink::testing::writeText(u"90", 0x409), 1), std::vector<std::u16string>{u"90"});
   EXPECT_EQ(recognize(0x411, ink::testing::writeText(u"\u5341\n\u4eba", 0x411), 1),
             std::vector<std::u16string>{u"\u5341\r\n\u4eba"});
-  const auto texts = recognize(0x409, ink::testing::writeText(u"3", 0x409), 9);
+  const auto texts = recognize(0x409, ink::testing::writeText(u"2024", 0x409), 9);
   ASSERT_EQ(texts.size(), 9u);
-  EXPECT_EQ(texts.front(), u"3");
+  EXPECT_EQ(texts.front(), u"2024");
   EXPECT_TRUE(recognize(0x409, {}, 9).empty());
 }
 

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "best_combinations.h"
-#include "glyph_matcher.h"
-#include "glyph_tables.h"
 #include "ink_layout.h"
 #include "ink_writing.h"
 
@@ -15,64 +11,6 @@ namespace {
 
 constexpr unsigned kEnglish = 0x409;
 constexpr unsigned kJapanese = 0x411;
-
-std::u16string best(const Strokes& strokes, unsigned lcid) {
-  const Recognition recognition = recognizeInk(strokes, lcid, 9);
-  if (recognition.status != kRecognitionOk || recognition.alternates.empty()) return u"<none>";
-  std::u16string text;
-  for (size_t i = 0; i < recognition.alternates[0].lines.size(); ++i) {
-    text += (i ? u"|" : u"") + recognition.alternates[0].lines[i];
-  }
-  return text;
-}
-
-TEST(RecognitionEngine, EveryGlyphOfEveryTableIsReadBackAsItself) {
-  for (const Glyph& glyph : glyphsForLanguage(kEnglish)) {
-    EXPECT_EQ(best(testing::writeText(glyph.text, kEnglish), kEnglish), glyph.text);
-  }
-}
-
-TEST(RecognitionEngine, SizePositionAndStrokeDirectionDoNotMatter) {
-  struct Case {
-    const char* what;
-    double size;
-    Point origin;
-    bool reversed;
-  };
-  const Case cases[] = {
-      {"small", 12, {0, 0}, false},
-      {"large, far out", 900, {5000, -3000}, false},
-      {"written backwards", 100, {20, 20}, true},
-  };
-  for (const Case& c : cases) {
-    Strokes strokes = testing::writeText(u"2047", kEnglish, c.size, c.origin);
-    if (c.reversed) {
-      for (Stroke& stroke : strokes) std::reverse(stroke.begin(), stroke.end());
-    }
-    EXPECT_EQ(best(strokes, kEnglish), u"2047") << c.what;
-  }
-}
-
-TEST(RecognitionEngine, StrokeOrderWithinACharacterDoesNotMatter) {
-  Strokes strokes = testing::writeText(u"T4", kEnglish);
-  std::swap(strokes[0], strokes[1]);
-  EXPECT_EQ(best(strokes, kEnglish), u"T4");
-}
-
-TEST(RecognitionEngine, LinesAreReadTopToBottom) {
-  EXPECT_EQ(best(testing::writeText(u"12\n73", kEnglish), kEnglish), u"12|73");
-}
-
-TEST(RecognitionEngine, AlternatesComeBestFirstAndUpToTheLimit) {
-  const Recognition recognition = recognizeInk(testing::writeText(u"75", kEnglish), kEnglish, 9);
-  ASSERT_EQ(recognition.status, kRecognitionOk);
-  ASSERT_EQ(recognition.alternates.size(), 9u);
-  EXPECT_EQ(recognition.alternates[0].lines, std::vector<std::u16string>{u"75"});
-  for (size_t i = 1; i < recognition.alternates.size(); ++i) {
-    EXPECT_LE(recognition.alternates[i - 1].distance, recognition.alternates[i].distance);
-    EXPECT_NE(recognition.alternates[i].lines, recognition.alternates[0].lines);
-  }
-}
 
 TEST(RecognitionEngine, InkWithoutAnswer) {
   struct Case {
@@ -83,8 +21,8 @@ TEST(RecognitionEngine, InkWithoutAnswer) {
   const Case cases[] = {
       {"no strokes", {}, kRecognitionNoInk},
       {"only empty strokes", {{}, {}}, kRecognitionNoInk},
-      // Five crossing strokes make one character, and no glyph has five strokes.
-      {"unknown stroke count",
+      // Five crossing strokes make one character, and it resembles none.
+      {"a shape like no character",
        {{{0, 0}, {10, 10}}, {{10, 0}, {0, 10}}, {{5, 0}, {5, 10}}, {{0, 5}, {10, 5}}, {{1, 1}, {9, 2}}},
        kRecognitionNoMatch},
   };

@@ -292,12 +292,12 @@ TEST_P(BoardOverPictureTest, PenOverTheLivePictureWritesOnThePageAndCaptureKeeps
   const QRect window = board->locate("window");
   const QPoint middle = window.topLeft() + QPoint(window.width() / 2, window.height() / 2);
   screen->drag(middle - QPoint(120, 60), middle + QPoint(120, 60));
-  EXPECT_EQ(board->runUntil("page", QRegularExpression("line")), "ZAMO OHC: image line");
+  EXPECT_EQ(board->runUntil("page", QRegularExpression("stroke")), "ZAMO OHC: image stroke");
   screen->capture(shot("pen-stroke"));
 
   // The bar's capture button copies picture and stroke onto a whiteboard page, which is shown.
   screen->click(board->locate("bar 0").center());
-  EXPECT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard: image line");
+  EXPECT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard: image stroke");
   screen->capture(shot("captured"));
 }
 

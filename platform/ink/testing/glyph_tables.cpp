@@ -34,27 +34,6 @@ GlyphTable digits() {
 
 }  // namespace
 
-const GlyphTable& latinGlyphs() {
-  static const GlyphTable table = [] {
-    GlyphTable glyphs = digits();
-    const GlyphTable letters = {
-        {u"C", {{{0.8, 0.15}, {0.5, 0}, {0.2, 0.2}, {0.15, 0.5}, {0.2, 0.8}, {0.5, 1}, {0.8, 0.85}}}},
-        {u"L", {{{0.25, 0}, {0.25, 1}, {0.8, 1}}}},
-        {u"M", {{{0.1, 1}, {0.1, 0}, {0.5, 0.6}, {0.9, 0}, {0.9, 1}}}},
-        {u"N", {{{0.15, 1}, {0.15, 0}, {0.85, 1}, {0.85, 0}}}},
-        {u"O", {ellipse(0.5, 0.5, 0.5, 0.5)}},
-        {u"V", {{{0.1, 0}, {0.5, 1}, {0.9, 0}}}},
-        {u"W", {{{0, 0}, {0.25, 1}, {0.5, 0.3}, {0.75, 1}, {1, 0}}}},
-        {u"Z", {{{0.15, 0}, {0.85, 0}, {0.15, 1}, {0.85, 1}}}},
-        {u"T", {{{0.1, 0}, {0.9, 0}}, {{0.5, 0}, {0.5, 1}}}},
-        {u"X", {{{0.1, 0}, {0.9, 1}}, {{0.9, 0}, {0.1, 1}}}},
-    };
-    glyphs.insert(glyphs.end(), letters.begin(), letters.end());
-    return glyphs;
-  }();
-  return table;
-}
-
 const GlyphTable& japaneseGlyphs() {
   static const GlyphTable table = [] {
     GlyphTable glyphs = digits();
@@ -78,7 +57,8 @@ const GlyphTable& japaneseGlyphs() {
 
 const GlyphTable& glyphsForLanguage(unsigned lcid) {
   constexpr unsigned kPrimaryJapanese = 0x11;
-  return (lcid & 0x3FF) == kPrimaryJapanese ? japaneseGlyphs() : latinGlyphs();
+  static const GlyphTable none;
+  return (lcid & 0x3FF) == kPrimaryJapanese ? japaneseGlyphs() : none;
 }
 
 }  // namespace ink

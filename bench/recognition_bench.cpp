@@ -1,0 +1,181 @@
+// Latin handwriting recognition over a generated test set that has nothing in common with the
+// recogniser's templates (the test generator's own letter shapes, allographs, start points, stroke orders
+// and directions, slants to 30 degrees either way, sizes from 20 to 300 px, a shaky hand; its own seed).
+//
+// Every sample is one character written on a line among others of its kind, as in text (a digit between
+// 0s, a capital between Hs, a small letter between ns, a full stop after a word and before the next: see
+// HandwritingGenerator::amongItsKind), so that its size and place on the line are known; it is read
+// right when an alternative is that whole text. The same characters are also read alone, where nothing
+// tells a small o from a capital or a dot from a ring.
+// Printed per class set (digits, capitals, small letters, punctuation): the share read right first
+// ("top1") and among the nine alternatives the host offers ("top9"); "top1_caseless" counts a capital
+// read as its small letter (and the reverse) as right, for the letters whose two cases differ in size
+// only. BM_ReadCharacter is the time per character of the whole reading; the baseline BM_ResampleOnly
+// prepares the same strokes for matching and matches nothing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "handwriting_generator.h"
+#include "point_cloud.h"
+#include "recognition_engine.h"
+
+namespace {
+
+constexpr unsigned kEnglish = 0x409;
+constexpr std::uint32_t kSeed = 20261217;
+constexpr int kSamplesPerCharacter = 40;
+constexpr size_t kOffered = 9;
+
+struct Sample {
+  char16_t character;
+  std::u16string text;    // the character among others
+  ink::Strokes strokes;   // that text written
+  ink::Strokes isolated;  // alone
+};
+
+const std::vector<Sample>& samples() {
+  static const std::vector<Sample> set = [] {
+    ink::testing::HandwritingGenerator generator(kSeed);
+    std::vector<Sample> result;
+    for (char16_t c : ink::testing::HandwritingGenerator::latinCharacters()) {
+      for (int i = 0; i < kSamplesPerCharacter; ++i) {
+        ink::testing::WritingStyle style = generator.randomStyle();
+        style.mouse = i % 2 == 1;
+        const std::u16string text = ink::testing::HandwritingGenerator::amongItsKind(c);
+        ink::Strokes inLine = generator.writeLine(text, style);
+        result.push_back({c, text, inLine, generator.writeLine(std::u16string(1, c), style)});
+      }
+    }
+    return result;
+  }();
+  return set;
+}
+
+const char* classOf(char16_t c) {
+  if (c >= u'0' && c <= u'9') return "digits";
+  if (c >= u'A' && c <= u'Z') return "capitals";
+  if (c >= u'a' && c <= u'z') return "small";
+  return "punctuation";
+}
+
+bool sameShapeInBothCases(char16_t c) {
+  static const std::u16string letters = u"cCoOsSvVwWxXzZkKpPuUyY";
+  return letters.find(c) != std::u16string::npos;
+}
+
+char16_t otherCase(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - u'a' + u'A');
+  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c - u'A' + u'a');
+  return c;
+}
+
+struct Tally {
+  int samples = 0, top1 = 0, top1Caseless = 0, top9 = 0;
+};
+
+void report(const char* name, const Tally& t) {
+  std::printf("%-12s samples %5d  top1 %6.2f%%  top1_caseless %6.2f%%  top9 %6.2f%%\n", name, t.samples,
+              100.0 * t.top1 / t.samples, 100.0 * t.top1Caseless / t.samples, 100.0 * t.top9 / t.samples);
+}
+
+// The text an alternative reads, lines joined.
+std::u16string textOf(const ink::RecognitionAlternate& alternate) {
+  std::u16string text;
+  for (const std::u16string& line : alternate.lines) text += line;
+  return text;
+}
+
+// The sample's text with its character in the other case.
+std::u16string otherCaseOf(const Sample& sample, bool inLine) {
+  std::u16string text = inLine ? sample.text : std::u16string(1, sample.character);
+  const size_t at = text.find(sample.character, inLine && text.size() > 2 ? 1 : 0);
+  text[at] = otherCase(sample.character);
+  return text;
+}
+
+void printRates(bool inLine) {
+  std::printf("%s\n", inLine ? "Characters among others of their kind:" : "Characters alone:");
+  std::vector<std::pair<std::string, Tally>> tallies = {{"digits", {}}, {"capitals", {}}, {"small", {}}, {"punctuation", {}}};
+  Tally all;
+  std::u16string misses;
+  for (const Sample& sample : samples()) {
+    const ink::Recognition recognition = ink::recognizeInk(inLine ? sample.strokes : sample.isolated, kEnglish, kOffered);
+    const std::u16string expected = inLine ? sample.text : std::u16string(1, sample.character);
+    bool first = false, caseless = false, offered = false;
+    for (size_t i = 0; i < recognition.alternates.size() && i < kOffered; ++i) {
+      const std::u16string read = textOf(recognition.alternates[i]);
+      const bool right = read == expected;
+      offered = offered || right;
+      if (i == 0) {
+        first = right;
+        caseless = right || (sameShapeInBothCases(sample.character) && read == otherCaseOf(sample, inLine));
+      }
+    }
+    if (!first && misses.size() < 6000) {
+      misses += sample.character;
+      misses += u'>';
+      misses += recognition.alternates.empty() ? std::u16string(u"?") : recognition.alternates[0].lines[0];
+      misses += u' ';
+    }
+    for (auto& [name, tally] : tallies) {
+      if (name != classOf(sample.character)) continue;
+      for (Tally* t : {&tally, &all}) {
+        ++t->samples;
+        t->top1 += first;
+        t->top1Caseless += caseless;
+        t->top9 += offered;
+      }
+    }
+  }
+  for (const auto& [name, tally] : tallies) report(name.c_str(), tally);
+  report("all", all);
+  if (std::getenv("RECOGNITION_BENCH_MISSES")) {
+    std::string text(misses.begin(), misses.end());
+    std::printf("misses: %s\n", text.c_str());
+  }
+}
+
+std::int64_t written(const Sample& sample) {
+  return std::count_if(sample.text.begin(), sample.text.end(), [](char16_t c) { return c != u' '; });
+}
+
+void BM_ReadCharacter(benchmark::State& state) {
+  size_t next = 0;
+  std::int64_t characters = 0;
+  for (auto _ : state) {
+    const Sample& sample = samples()[next++ % samples().size()];
+    benchmark::DoNotOptimize(ink::recognizeInk(sample.strokes, kEnglish, kOffered));
+    characters += written(sample);
+  }
+  state.SetItemsProcessed(characters);
+  state.counters["per_character_ms"] =
+      benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ReadCharacter)->Unit(benchmark::kMillisecond);
+
+void BM_ResampleOnly(benchmark::State& state) {
+  size_t next = 0;
+  std::int64_t characters = 0;
+  for (auto _ : state) {
+    const Sample& sample = samples()[next++ % samples().size()];
+    for (const ink::Stroke& stroke : sample.strokes) benchmark::DoNotOptimize(ink::makeCloud({stroke}, 0));
+    characters += written(sample);
+  }
+  state.SetItemsProcessed(characters);
+}
+BENCHMARK(BM_ResampleOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  printRates(false);
+  printRates(true);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,214 @@
+// The real host on a virtual X screen with the real handwriting plug-in and ink objects: text
+// written by hand with the X pointer is recognised, offered beside the ink and, picked with the
+// keyboard, replaces the ink.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ink/ink_objects.h"
+#include "ink/installed_recognizers.h"
+#include "penwriter.h"
+
+namespace {
+
+const char kPackage[] = "jp.zaviravoror.HandwritingRecognition-2.2";
+const int kLongWaitMs = 90000;
+
+QString builtPath(const char* variable, const QString& name) { return QString::fromLocal8Bit(qgetenv(variable)) + '/' + name; }
+
+bool copyFolder(const QString& from, const QString& to) {
+  if (!QDir().mkpath(to)) return false;
+  QDirIterator files(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+  while (files.hasNext()) {
+    const QString path = files.next();
+    const QString target = to + '/' + QDir(from).relativeFilePath(path);
+    if (files.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target)) return false;
+  }
+  return true;
+}
+
+// An X server of its own, on the first free display.
+class VirtualScreen {
+public:
+  VirtualScreen() {
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    QElapsedTimer clock;
+    clock.start();
+    while (!server_.canReadLine() && clock.elapsed() < 30000) server_.waitForReadyRead(100);
+    display_ = ':' + QString::fromLatin1(server_.readLine()).trimmed();
+  }
+  ~VirtualScreen() {
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) server_.kill();
+    server_.waitForFinished();
+  }
+  bool isUp() const { return display_.size() > 1; }
+  QString display() const { return display_; }
+
+  // Runs an X client to its end; its output, or a null string when it failed.
+  QString run(const QString& program, const QStringList& arguments, int timeoutMs = 30000) const {
+    QProcess client;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    client.setProcessEnvironment(env);
+    client.start(program, arguments);
+    if (!client.waitForFinished(timeoutMs)) {
+      client.kill();
+      client.waitForFinished();
+      return QString();
+    }
+    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) return QString();
+    const QString out = QString::fromUtf8(client.readAllStandardOutput());
+    return out.isNull() ? QStringLiteral("") : out;  // never null on success
+  }
+
+private:
+  QProcess server_;
+  QString display_;
+};
+
+struct Writing {
+  const char* name;
+  const char* text;
+};
+
+void PrintTo(const Writing& w, std::ostream* os) { *os << w.text; }
+
+class HandwritingEndToEnd : public ::testing::TestWithParam<Writing> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(screen.isUp());
+    // The ink objects and a Latin recognizer, in this test's private registry, which the host shares.
+    ASSERT_EQ(ink::registerInkObjects(builtPath("ZAMO_LIB_DIR", "InkObjects.so").toStdString()), S_OK);
+    ASSERT_TRUE(ink::installRecognizer({"Latin", {0x409}}));
+    ASSERT_TRUE(copyFolder(builtPath("ZAMO_BIN_DIR", QString("../plugins/") + kPackage),
+                           dir.path() + "/plugins/" + kPackage));
+  }
+
+  void startHost(const QString& script) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // The board draws without OpenGL; a GL stack loaded and unloaded again only leaves false leak
+    // reports behind.
+    env.insert("QT_XCB_GL_INTEGRATION", "none");
+    env.insert("ZAMO_PLUGIN_DIR", dir.path() + "/plugins");
+    env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
+    env.insert("XDG_DATA_HOME", dir.path() + "/data");
+    host.setProcessEnvironment(env);
+    host.setWorkingDirectory(dir.path());
+    host.start(builtPath("ZAMO_BIN_DIR", "Velliqor"), {"--script", script});
+  }
+  // Waits for a line of the host's output that starts with the text; answers it (null: none came).
+  QString awaitLine(const QString& start, int timeoutMs = kLongWaitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+      output += QString::fromUtf8(host.readAllStandardOutput());
+      for (const QString& line : output.split('\n')) {
+        if (line.startsWith(start)) return line;
+      }
+      if (clock.elapsed() > timeoutMs || host.state() == QProcess::NotRunning) return QString();
+      host.waitForReadyRead(100);
+    }
+  }
+  void TearDown() override {
+    if (host.state() != QProcess::NotRunning) {
+      host.kill();
+      host.waitForFinished();
+    }
+    ink::uninstallRecognizers();
+    ink::unregisterInkObjects();
+  }
+
+  QTemporaryDir dir;
+  VirtualScreen screen;
+  QProcess host;
+  QString output;
+};
+
+// The handwriting pen's ink on the capture: blue, whatever the antialiasing did to its edge.
+bool inkedNear(const QImage& capture, QPoint at) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const QPoint p = at + QPoint(dx, dy);
+      if (!capture.valid(p)) continue;
+      const QColor c = capture.pixelColor(p);
+      if (c.blue() > 120 && c.red() < 110 && c.green() < 110) return true;
+    }
+  }
+  return false;
+}
+
+TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
+  const QString text = QString::fromLatin1(GetParam().text);
+  pentest::Handwriting hand;
+  hand.origin = QPoint(380, 300);  // window coordinates, well inside the board view
+  hand.seed = 7;
+  const QVector<pentest::PenStroke> strokes = pentest::writeByHand(text, hand);
+  startHost(QString("tool handwriting; wait-ink %1; recognize; wait-ink 0; components; quit").arg(strokes.size()));
+  ASSERT_FALSE(awaitLine("ok tool handwriting").isNull()) << output.toStdString();
+
+  const QString window = screen.run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dravelin Software$"})
+                             .section('\n', 0, 0);
+  ASSERT_FALSE(window.isEmpty());
+  const QString geometry = screen.run("xdotool", {"getwindowgeometry", "--shell", window});
+  const QPoint windowOrigin(QRegularExpression("X=(\\d+)").match(geometry).captured(1).toInt(),
+                            QRegularExpression("Y=(\\d+)").match(geometry).captured(1).toInt());
+
+  // Each stroke as one pointer gesture: press, moves a few milliseconds apart, release.
+  for (const pentest::PenStroke& stroke : strokes) {
+    QStringList gesture = {"mousemove", "--window", window, QString::number(stroke[0].x()), QString::number(stroke[0].y()),
+                           "mousedown", "1"};
+    for (int i = 1; i < stroke.size(); ++i) {
+      gesture << "sleep" << "0.006" << "mousemove" << "--window" << window << QString::number(stroke[i].x())
+              << QString::number(stroke[i].y());
+    }
+    gesture << "mouseup" << "1" << "sleep" << "0.05";
+    ASSERT_FALSE(screen.run("xdotool", gesture).isNull());
+  }
+
+  const QString offered = awaitLine("candidates");
+  ASSERT_FALSE(offered.isNull()) << output.toStdString();
+  const QStringList candidates = offered.split('\t').mid(1);
+  EXPECT_TRUE(candidates.contains(text)) << offered.toStdString();
+  EXPECT_EQ(candidates.value(0), text) << offered.toStdString();
+
+  // The whole screen while the candidates are offered: the ink lies where the pointer went.
+  const QString capturePath = dir.path() + "/screen.png";
+  ASSERT_FALSE(screen.run("import", {"-window", "root", capturePath}).isNull());
+  const QImage capture(capturePath);
+  ASSERT_FALSE(capture.isNull());
+  QFile::remove(builtPath("ZAMO_BIN_DIR", "../handwriting-" + text + ".png"));
+  QFile::copy(capturePath, builtPath("ZAMO_BIN_DIR", "../handwriting-" + text + ".png"));  // to look at
+  int points = 0;
+  int inked = 0;
+  for (const pentest::PenStroke& stroke : strokes) {
+    for (const QPoint& p : stroke) {
+      ++points;
+      inked += inkedNear(capture, windowOrigin + p) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(inked, points * 9 / 10) << inked << " of " << points << " pointer positions show ink";
+
+  // Enter takes the best candidate.
+  ASSERT_FALSE(screen.run("xdotool", {"key", "Return"}).isNull());
+  ASSERT_TRUE(host.waitForFinished(kLongWaitMs));
+  output += QString::fromUtf8(host.readAllStandardOutput());
+  EXPECT_TRUE(output.contains("component text " + candidates.value(0) + '\n')) << output.toStdString();
+  EXPECT_FALSE(output.contains("component stroke")) << output.toStdString();
+  EXPECT_EQ(host.exitCode(), 0) << output.toStdString() << host.readAllStandardError().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values(Writing{"Digits", "2024"}, Writing{"Word", "Hello"}),
+                         [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include "latin_classifier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "latin_templates.h"
+
+namespace ink {
+
+namespace {
+
+// Slants the templates are tried at: writers lean up to about 30 degrees either way.
+constexpr double kSlantDegrees[] = {-30, -20, -10, 0, 10, 20, 30};
+// A mark smaller than this part of a capital's height keeps its size in the cloud.
+constexpr double kMarkSide = 0.25;
+// How many template variants, the cheapest by nearest points, are matched in full.
+constexpr size_t kMatched = 40;
+// Candidates farther than this from the best (in shape distance) are not offered.
+constexpr double kCutAbsolute = 0.05;
+constexpr double kCutRelative = 0.8;
+// Farther than this from every template, a shape is no character at all.
+constexpr double kUnlike = 0.1;
+// Writers lift the pen once more than a character needs now and then; each further stroke costs this.
+constexpr double kExtraStroke = 0.02;
+
+// Dots (of i, j, !, ?, : and ;) weigh little in a cloud, but a dot too many or too few makes another
+// character: each costs this.
+constexpr double kDotMismatch = 0.02;
+constexpr double kDotSize = 0.15;  // of the character's larger side
+
+size_t dotsOf(const Strokes& strokes) {
+  const Box box = boundsOf(strokes);
+  const double side = std::max(box.width(), box.height());
+  size_t dots = 0;
+  for (const Stroke& stroke : strokes) {
+    if (stroke.empty()) continue;
+    const Box own = boundsOf(stroke);
+    dots += std::max(own.width(), own.height()) < kDotSize * side;
+  }
+  return dots;
+}
+
+Strokes slanted(const Strokes& strokes, double slant) {
+  Strokes result = strokes;
+  for (Stroke& stroke : result) {
+    for (Point& p : stroke) p.x += slant * (1 - p.y);  // leaning right: higher points move right
+  }
+  return result;
+}
+
+}  // namespace
+
+const LatinClassifier& LatinClassifier::instance() {
+  static const LatinClassifier classifier;
+  return classifier;
+}
+
+LatinClassifier::LatinClassifier() {
+  for (const CharacterTemplate& shape : latinTemplates()) {
+    auto known = std::find(characters_.begin(), characters_.end(), shape.text);
+    const size_t index = static_cast<size_t>(known - characters_.begin());
+    if (known == characters_.end()) {
+      characters_.push_back(shape.text);
+      mostStrokes_.push_back(0);
+    }
+    mostStrokes_[index] = std::max(mostStrokes_[index], shape.strokes.size());
+    const Box box = boundsOf(shape.strokes);
+    for (double degrees : kSlantDegrees) {
+      const double slant = std::tan(degrees * M_PI / 180);
+      variants_.push_back(
+          {index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom, dotsOf(shape.strokes)});
+    }
+  }
+}
+
+std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, const ClassifyOptions& options) const {
+  const PointCloud cloud = makeCloud(strokes, kMarkSide * options.lineUnit);
+  const size_t dots = dotsOf(strokes);
+  const auto penaltyOf = [&](const Variant& variant) {
+    const double dotsAmiss = std::fabs(static_cast<double>(dots) - static_cast<double>(variant.dots));
+    return options.slantPenalty * std::fabs(variant.slant) + kDotMismatch * dotsAmiss;
+  };
+  std::vector<std::pair<double, size_t>> cheap;  // (nearest-point distance, variant)
+  cheap.reserve(variants_.size());
+  for (size_t i = 0; i < variants_.size(); ++i) {
+    cheap.emplace_back(nearestPointDistance(cloud, variants_[i].cloud) + penaltyOf(variants_[i]), i);
+  }
+  const size_t matched = std::min(kMatched, cheap.size());
+  std::partial_sort(cheap.begin(), cheap.begin() + static_cast<std::ptrdiff_t>(matched), cheap.end());
+
+  std::vector<CharacterMatch> best(characters_.size(), CharacterMatch{0, std::numeric_limits<double>::max(), 0, 0});
+  double bound = std::numeric_limits<double>::max();
+  for (size_t k = 0; k < matched; ++k) {
+    const Variant& variant = variants_[cheap[k].second];
+    const double penalty = penaltyOf(variant);
+    // A character's own best so far, or twice the best overall, is all that is worth matching beyond.
+    const double limit = std::min(best[variant.character].distance, 2 * bound + kCutAbsolute) - penalty;
+    if (limit <= 0) continue;
+    const double d = matchingDistance(cloud, variant.cloud, limit) + penalty;
+    if (d < best[variant.character].distance) {
+      best[variant.character] = {characters_[variant.character], d, variant.top, variant.bottom};
+      bound = std::min(bound, d);
+    }
+  }
+  size_t strokeCount = 0;
+  for (const Stroke& stroke : strokes) strokeCount += !stroke.empty();
+  for (size_t i = 0; i < best.size(); ++i) {
+    if (strokeCount > mostStrokes_[i] + 1) best[i].distance += kExtraStroke * static_cast<double>(strokeCount - mostStrokes_[i] - 1);
+  }
+  bound = std::numeric_limits<double>::max();
+  for (const CharacterMatch& match : best) bound = std::min(bound, match.distance);
+  std::vector<CharacterMatch> result;
+  for (const CharacterMatch& match : best) {
+    if (match.distance <= std::min(kUnlike, bound + kCutAbsolute + kCutRelative * bound)) result.push_back(match);
+  }
+  std::sort(result.begin(), result.end(), [](const CharacterMatch& a, const CharacterMatch& b) { return a.distance < b.distance; });
+  return result;
+}
+
+}  // namespace ink

@@ -1,0 +1,271 @@
+#include "latin_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "best_combinations.h"
+#include "ink_layout.h"
+#include "latin_classifier.h"
+#include "writing_slant.h"
+
+namespace ink {
+
+namespace {
+
+constexpr size_t kMostGroupsPerCharacter = 3;
+constexpr size_t kMostStrokesPerCharacter = 6;
+constexpr double kWidestCharacter = 1.6;   // in capital heights
+constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
+constexpr double kCharacterCost = 0.005;   // each character read costs this: a shape is not cut up for nothing
+constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
+constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
+constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
+constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
+constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
+constexpr double kWordGap = 0.45;          // blank between words, in capital heights
+constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
+constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
+constexpr double kAlternateCutAbsolute = 0.1;
+constexpr double kAlternateCutRelative = 0.6;
+
+// Where the line runs: y of the baseline and the height of a capital, in the ink's units.
+struct LineGuide {
+  double baseline = 0;
+  double unit = 0;
+};
+
+struct Segment {
+  Box box;
+  double weight = 0;  // its share of the line: a line's reading costs the weighted mean of its characters
+  double gaps = 0;    // blank between its groups, in character heights
+  std::vector<CharacterMatch> matches;
+};
+
+double misplacement(const Box& box, const CharacterMatch& match, const LineGuide& guide) {
+  if (guide.unit <= 0) return 0;
+  const double top = guide.baseline + (match.top - 1) * guide.unit;
+  const double bottom = guide.baseline + (match.bottom - 1) * guide.unit;
+  return (std::fabs(box.top - top) + std::fabs(box.bottom - bottom)) / guide.unit;
+}
+
+// The one character whose parts stand apart, as far as letters do from each other.
+bool partsStandApart(char16_t c) { return c == u'"'; }
+
+// Two apostrophes side by side are a double quote.
+std::u16string appended(const std::u16string& text, char16_t next) {
+  if (next == u'\'' && !text.empty() && text.back() == u'\'') return text.substr(0, text.size() - 1) + u'"';
+  return text + next;
+}
+
+double costOf(const Segment& segment, const CharacterMatch& match, const LineGuide& guide) {
+  return segment.weight * (match.distance + kPlacementWeight * misplacement(segment.box, match, guide)) + kCharacterCost +
+         (partsStandApart(match.text) ? 0 : kGapCost * segment.gaps);
+}
+
+double inkLength(const Strokes& strokes) {
+  double length = 0;
+  for (const Stroke& stroke : strokes) {
+    for (size_t i = 1; i < stroke.size(); ++i) length += std::hypot(stroke[i].x - stroke[i - 1].x, stroke[i].y - stroke[i - 1].y);
+  }
+  return length;
+}
+
+// Every group weighs one plus its ink in character heights, so that small marks count as well and the
+// weights of a line add up to one however its groups are joined into characters.
+std::vector<double> weightsOf(const std::vector<Strokes>& groups, double height) {
+  std::vector<double> weights;
+  double total = 0;
+  for (const Strokes& group : groups) {
+    weights.push_back(1 + (height > 0 ? inkLength(group) / height : 0));
+    total += weights.back();
+  }
+  for (double& weight : weights) weight /= total;
+  return weights;
+}
+
+// A typical character height of the line: taller than most small letters, at most a capital.
+double typicalHeight(const std::vector<Strokes>& groups) {
+  std::vector<double> heights;
+  for (const Strokes& group : groups) heights.push_back(boundsOf(group).height());
+  std::sort(heights.begin(), heights.end());
+  return heights[std::min(heights.size() - 1, heights.size() * 3 / 4)];
+}
+
+// The guide that lets the single groups fit their likeliest characters best: every group's close
+// matches propose one, each is judged over all groups.
+LineGuide guideOf(const std::vector<const Segment*>& singles) {
+  constexpr double kProposalMargin = 0.03;
+  constexpr double kSmallestTemplate = 0.2;
+  std::vector<LineGuide> proposals;
+  for (const Segment* segment : singles) {
+    for (const CharacterMatch& match : segment->matches) {
+      if (match.distance > segment->matches.front().distance + kProposalMargin) break;
+      if (match.bottom - match.top < kSmallestTemplate || segment->box.height() <= 0) continue;
+      const double unit = segment->box.height() / (match.bottom - match.top);
+      proposals.push_back({segment->box.bottom + (1 - match.bottom) * unit, unit});
+    }
+  }
+  LineGuide best;
+  double bestScore = 0;
+  for (const LineGuide& guide : proposals) {
+    double score = 0;
+    for (const Segment* segment : singles) {
+      double cheapest = -1;
+      for (const CharacterMatch& match : segment->matches) {
+        const double cost = costOf(*segment, match, guide);
+        if (cheapest < 0 || cost < cheapest) cheapest = cost;
+      }
+      if (cheapest >= 0) score += cheapest;
+    }
+    if (best.unit <= 0 || score < bestScore) {
+      best = guide;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isSmall(char16_t c) { return c >= u'a' && c <= u'z'; }
+bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
+
+// Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely, and
+// marks are rarer than letters: where the shapes leave the choice open (l, I and 1; O and 0; l and !;
+// I and '), the usual character wins.
+double usageCost(const std::u16string& before, char16_t next) {
+  if (!isDigit(next) && !isSmall(next) && !isCapital(next)) return kMark;
+  if (before.empty()) return 0;
+  const char16_t last = before.back();
+  // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
+  const std::u16string ends = u"!?.,;:";
+  if (ends.find(last) != std::u16string::npos && (isSmall(next) || isCapital(next))) return kUnusualNeighbour;
+  if (ends.find(last) != std::u16string::npos && isDigit(next) && last != u'.' && last != u',') return kUnusualNeighbour;
+  const bool letters = (isSmall(last) || isCapital(last)) && (isSmall(next) || isCapital(next));
+  const bool mixed = (isDigit(last) && (isSmall(next) || isCapital(next))) || (isDigit(next) && (isSmall(last) || isCapital(last)));
+  return mixed || (letters && isSmall(last) && isCapital(next)) ? kUnusualNeighbour : 0;
+}
+
+void keepBest(std::vector<LineReading>& readings, size_t limit) {
+  std::map<std::u16string, double> cheapest;
+  for (const LineReading& reading : readings) {
+    auto [it, added] = cheapest.emplace(reading.text, reading.cost);
+    if (!added) it->second = std::min(it->second, reading.cost);
+  }
+  readings.clear();
+  for (const auto& [text, cost] : cheapest) readings.push_back({text, cost});
+  std::stable_sort(readings.begin(), readings.end(), [](const LineReading& a, const LineReading& b) { return a.cost < b.cost; });
+  if (readings.size() > limit) readings.resize(limit);
+}
+
+size_t groupCount(const std::vector<Line>& lines) {
+  size_t count = 0;
+  for (const Line& line : lines) count += line.size();
+  return count;
+}
+
+}  // namespace
+
+std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, double slantPenalty, size_t limit) {
+  if (groups.empty() || limit == 0) return {};
+  const double height = typicalHeight(groups);
+  const ClassifyOptions options{height, slantPenalty};
+  const std::vector<double> weights = weightsOf(groups, height);
+  const LatinClassifier& classifier = LatinClassifier::instance();
+
+  // segments[i][n - 1]: groups i .. i + n - 1 read as one character
+  std::vector<std::vector<Segment>> segments(groups.size());
+  std::vector<const Segment*> singles;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    Strokes strokes;
+    double weight = 0;
+    double gaps = 0;
+    for (size_t n = 1; n <= kMostGroupsPerCharacter && i + n <= groups.size(); ++n) {
+      const Strokes& group = groups[i + n - 1];
+      if (n > 1) gaps += std::max(0.0, (boundsOf(group).left - boundsOf(strokes).right) / height - kFreeGap);
+      strokes.insert(strokes.end(), group.begin(), group.end());
+      weight += weights[i + n - 1];
+      const Box box = boundsOf(strokes);
+      if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
+      segments[i].push_back({box, weight, gaps, classifier.classify(strokes, options)});
+    }
+    singles.push_back(&segments[i].front());
+  }
+  const LineGuide guide = guideOf(singles);
+
+  // Where a blank as wide as between words precedes a group, the readings take a space there.
+  std::vector<bool> wordBefore(groups.size(), false);
+  const double unit = guide.unit > 0 ? guide.unit : height;
+  double right = boundsOf(groups[0]).right;
+  for (size_t i = 1; i < groups.size(); ++i) {
+    const Box box = boundsOf(groups[i]);
+    wordBefore[i] = box.left - right > kWordGap * unit;
+    right = std::max(right, box.right);
+  }
+
+  // The readings of the first i groups, cheapest first, kept to the limit at every step.
+  std::vector<std::vector<LineReading>> upTo(groups.size() + 1);
+  upTo[0].push_back({u"", 0});
+  for (size_t i = 0; i < groups.size(); ++i) {
+    keepBest(upTo[i], limit);
+    for (size_t n = 1; n <= segments[i].size(); ++n) {
+      const Segment& segment = segments[i][n - 1];
+      for (const LineReading& reading : upTo[i]) {
+        const LineReading before{wordBefore[i] ? reading.text + u' ' : reading.text, reading.cost};
+        for (const CharacterMatch& match : segment.matches) {
+          upTo[i + n].push_back(
+              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + usageCost(before.text, match.text)});
+        }
+      }
+    }
+  }
+  std::vector<LineReading> readings = std::move(upTo.back());
+  keepBest(readings, limit);
+  if (!readings.empty()) {
+    const double cut = readings.front().cost * (1 + kAlternateCutRelative) + kAlternateCutAbsolute;
+    readings.erase(std::remove_if(readings.begin(), readings.end(), [cut](const LineReading& r) { return r.cost > cut; }),
+                   readings.end());
+  }
+  return readings;
+}
+
+Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
+  Recognition recognition;
+  // Upright, letters stand apart: the slant is removed when the writing shows enough of it and
+  // removing it parts the letters at least as well as before.
+  const SlantEstimate slant = estimateSlant(strokes);
+  std::vector<Line> lines = layOut(strokes);
+  double slantPenalty = kUnknownSlantPenalty;
+  if (slant.evidence >= kSlantEvidence) {
+    std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
+    if (groupCount(upright) > 1 && groupCount(upright) >= groupCount(lines)) {
+      lines = std::move(upright);
+      slantPenalty = kLineSlantPenalty;
+    }
+  }
+  if (lines.empty()) return recognition;
+
+  std::vector<std::vector<LineReading>> perLine;
+  std::vector<std::vector<double>> costs;
+  for (const Line& line : lines) {
+    perLine.push_back(readLatinLine(line, slantPenalty, maxAlternates));
+    if (perLine.back().empty()) {
+      recognition.status = kRecognitionNoMatch;
+      return recognition;
+    }
+    costs.emplace_back();
+    for (const LineReading& reading : perLine.back()) costs.back().push_back(reading.cost);
+  }
+  recognition.status = kRecognitionOk;
+  for (const std::vector<size_t>& pick : bestCombinations(costs, maxAlternates)) {
+    RecognitionAlternate alternate;
+    for (size_t l = 0; l < pick.size(); ++l) {
+      alternate.lines.push_back(perLine[l][pick[l]].text);
+      alternate.distance += perLine[l][pick[l]].cost;
+    }
+    recognition.alternates.push_back(alternate);
+  }
+  return recognition;
+}
+
+}  // namespace ink

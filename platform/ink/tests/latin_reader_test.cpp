@@ -1,0 +1,167 @@
+// The Latin reader against handwriting from the test generator, whose letter shapes, allographs and
+// variations are its own: nothing here is drawn from the reader's templates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "handwriting_generator.h"
+#include "recognition_engine.h"
+
+namespace ink {
+namespace {
+
+using testing::HandwritingGenerator;
+using testing::WritingStyle;
+
+constexpr unsigned kEnglish = 0x409;
+constexpr unsigned kGerman = 0x407;
+
+std::string utf8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+// The alternates' texts, best first, lines joined by '|'.
+std::vector<std::u16string> readings(const Strokes& strokes, size_t limit = 9, unsigned lcid = kEnglish) {
+  std::vector<std::u16string> texts;
+  for (const RecognitionAlternate& alternate : recognizeInk(strokes, lcid, limit).alternates) {
+    std::u16string text;
+    for (size_t i = 0; i < alternate.lines.size(); ++i) text += (i ? u"|" : u"") + alternate.lines[i];
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+WritingStyle style(double size, double slant, bool mouse) {
+  WritingStyle style;
+  style.size = size;
+  style.slantDegrees = slant;
+  style.mouse = mouse;
+  return style;
+}
+
+TEST(LatinReader, ReadsGeneratedCharactersOfEveryClass) {
+  // Each character is written among its own kind, in random sizes (20-300 px) and slants (+-30 degrees).
+  struct Case {
+    const char* what;
+    std::u16string characters;
+    double first;    // least share read right first
+    double offered;  // least share among the nine alternates
+  };
+  const Case cases[] = {
+      {"digits", u"0123456789", 0.9, 0.95},
+      {"capitals", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0.88, 0.95},
+      {"small letters", u"abcdefghijklmnopqrstuvwxyz", 0.9, 0.96},
+      {"punctuation", u".,;:?!-+=()/'\"@&", 0.75, 0.8},
+  };
+  constexpr int kSamples = 6;
+  HandwritingGenerator generator(4242);
+  for (const Case& c : cases) {
+    int first = 0, offered = 0, total = 0;
+    std::string misses;
+    for (char16_t character : c.characters) {
+      for (int i = 0; i < kSamples; ++i) {
+        WritingStyle written = generator.randomStyle();
+        written.mouse = i % 2 == 0;
+        const std::u16string text = HandwritingGenerator::amongItsKind(character);
+        const std::vector<std::u16string> read = readings(generator.writeLine(text, written));
+        ++total;
+        first += !read.empty() && read.front() == text;
+        offered += std::find(read.begin(), read.end(), text) != read.end();
+        if (read.empty() || read.front() != text) misses += utf8(text) + ">" + (read.empty() ? "" : utf8(read.front())) + " ";
+      }
+    }
+    EXPECT_GE(static_cast<double>(first) / total, c.first) << c.what << ": " << misses;
+    EXPECT_GE(static_cast<double>(offered) / total, c.offered) << c.what;
+  }
+}
+
+TEST(LatinReader, ReadsWordsInEveryStyle) {
+  struct Style {
+    const char* what;
+    WritingStyle style;
+  };
+  const Style styles[] = {
+      {"mouse, 40 px", style(40, 0, true)},
+      {"mouse, 120 px", style(120, 8, true)},
+      {"pen, 24 px", style(24, 5, false)},
+      {"pen, 300 px", style(300, -5, false)},
+      {"leaning left", style(80, -20, false)},
+      {"leaning right", style(80, 20, true)},
+  };
+  const std::u16string words[] = {u"2024", u"Hello", u"world", u"Hello world", u"Ink 42", u"(a+b)/2", u"Yes!"};
+  HandwritingGenerator generator(99);
+  int first = 0, offered = 0, total = 0;
+  std::string misses;
+  for (const Style& s : styles) {
+    for (const std::u16string& word : words) {
+      const std::vector<std::u16string> read = readings(generator.writeLine(word, s.style, {5000, -3000}));
+      ++total;
+      first += !read.empty() && read.front() == word;
+      offered += std::find(read.begin(), read.end(), word) != read.end();
+      if (read.empty() || read.front() != word) misses += utf8(word) + ">" + (read.empty() ? "" : utf8(read.front())) + " ";
+    }
+  }
+  EXPECT_GE(static_cast<double>(first) / total, 0.85) << misses;
+  EXPECT_GE(static_cast<double>(offered) / total, 0.95) << misses;
+}
+
+TEST(LatinReader, ReadsWordsWrittenWithTheMouseFirst) {
+  // As a user writes them on the board: large, upright or nearly, integer points every pixel or two.
+  HandwritingGenerator generator(2024);
+  for (double slant : {-8.0, 0.0, 8.0}) {
+    for (const std::u16string word : {u"2024", u"Hello"}) {
+      for (double size : {60.0, 100.0, 160.0}) {
+        const std::vector<std::u16string> read = readings(generator.writeLine(word, style(size, slant, true)));
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(utf8(read.front()), utf8(word)) << size << " px, slant " << slant;
+      }
+    }
+  }
+}
+
+TEST(LatinReader, CapitalsAndSmallLettersOfOneShapeAreToldBySize) {
+  HandwritingGenerator generator(7);
+  for (const std::u16string word : {u"Oslo", u"Cocoa", u"Sos", u"Wow", u"Zoo"}) {
+    const std::vector<std::u16string> read = readings(generator.writeLine(word, style(60, 10, true)));
+    ASSERT_FALSE(read.empty()) << utf8(word);
+    EXPECT_EQ(utf8(read.front()), utf8(word));
+  }
+}
+
+TEST(LatinReader, LinesAreReadTopToBottom) {
+  HandwritingGenerator generator(3);
+  Strokes strokes = generator.writeLine(u"Hi", style(50, 0, true), {20, 20});
+  const Strokes second = generator.writeLine(u"42", style(50, 0, true), {20, 120});
+  strokes.insert(strokes.begin(), second.begin(), second.end());
+  const std::vector<std::u16string> read = readings(strokes);
+  ASSERT_FALSE(read.empty());
+  EXPECT_EQ(utf8(read.front()), "Hi|42");
+}
+
+TEST(LatinReader, EveryLatinLanguageIsRead) {
+  HandwritingGenerator generator(11);
+  const Strokes strokes = generator.writeLine(u"Tag", style(60, 0, true));
+  for (unsigned lcid : {kEnglish, kGerman, 0x40Cu, 0x809u}) {
+    const std::vector<std::u16string> read = readings(strokes, 9, lcid);
+    ASSERT_FALSE(read.empty()) << std::hex << lcid;
+    EXPECT_EQ(utf8(read.front()), "Tag") << std::hex << lcid;
+  }
+}
+
+TEST(LatinReader, AlternatesAreScoredBestFirstCutAndLimited) {
+  HandwritingGenerator generator(5);
+  const Strokes seven = generator.writeLine(u"7", style(60, 0, true));
+  const Recognition all = recognizeInk(seven, kEnglish, 100);
+  ASSERT_EQ(all.status, kRecognitionOk);
+  ASSERT_FALSE(all.alternates.empty());
+  EXPECT_EQ(all.alternates.front().lines, std::vector<std::u16string>{u"7"});
+  // Only shapes near the best are offered, not every character there is.
+  EXPECT_LT(all.alternates.size(), 15u);
+  for (size_t i = 1; i < all.alternates.size(); ++i) {
+    EXPECT_LT(all.alternates[i - 1].distance, all.alternates[i].distance);
+  }
+  EXPECT_LE(recognizeInk(seven, kEnglish, 2).alternates.size(), 2u);
+  EXPECT_EQ(recognizeInk(generator.writeLine(u"2024", style(60, 0, true)), kEnglish, 9).alternates.size(), 9u);
+}
+
+}  // namespace
+}  // namespace ink
