@@ -191,7 +191,8 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
     }
     singles.push_back(&segments[i].front());
   }
-  const LineGuide guide = guideOf(singles);
+  // A lone group has nothing to measure it against: its shape alone decides.
+  const LineGuide guide = groups.size() > 1 ? guideOf(singles) : LineGuide{};
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
   std::vector<bool> wordBefore(groups.size(), false);
