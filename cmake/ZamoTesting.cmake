@@ -2,7 +2,9 @@
 #
 # One GoogleTest executable per component. Every test case runs in its own process (ctest -j safe)
 # and gets a private runtime folder and registry from the shared test main (winsys_testmain). PREFIX is
-# put in front of every test name (so that `ctest -R <prefix>` selects a component).
+# put in front of every test name (so that `ctest -R <prefix>` selects a component). Besides, the
+# program runs once whole as the test `whole.<name>` (label `whole`): tests must not depend on running
+# alone (`ctest -LE whole` leaves these out).
 function(zamo_add_test name)
   if(NOT ZAMO_TESTS)
     return()
@@ -34,6 +36,12 @@ function(zamo_add_test name)
   file(WRITE "${list_properties}"
     "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" LABELS \"${labels}\")\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${list_properties}")
+
+  add_test(NAME whole.${name} COMMAND ${name})
+  set_tests_properties(whole.${name} PROPERTIES ENVIRONMENT "${env}" LABELS whole TIMEOUT 1800)
+  if(T_SERIAL)
+    set_tests_properties(whole.${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # zamo_add_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -2,7 +2,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QMessageBox>
+#include <QScreen>
 #include <cstdio>
 #include <memory>
 
@@ -15,6 +15,7 @@
 #include "velliqor/log.h"
 #include "velliqor/offscreen.h"
 #include "velliqor/pluginmanager.h"
+#include "velliqor/pluginreport.h"
 #include "winsys/runtime.h"
 
 namespace {
@@ -32,7 +33,8 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
       }
       text = QString::fromUtf8(file.readAll());
     }
-    script = CScriptRunner::parse(text);
+    // "-": the commands come on the standard input as they are written.
+    script = text == QLatin1String("-") ? QStringList{QStringLiteral("wait 0")} : CScriptRunner::parse(text);
   }
 
   // Plug-ins create in-process objects on this (the GUI) thread.
@@ -43,16 +45,17 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
   {
     CMainWindow window(core, plugins);
     plugins.loadAll();
-    if (!plugins.errors().isEmpty() && script.isEmpty()) {
-      QMessageBox::warning(&window, QStringLiteral("Dravelin Software"), plugins.errors().join("\n"));
-    }
     plugins.setUpAll();
     core.announceLanguage();
-    window.show();
+    // Without a window manager, maximised is only a wish: the window takes the screen's free area.
+    window.setGeometry(window.screen()->availableGeometry());
+    window.showMaximized();
+    reportPluginErrors(plugins.errors(), &window, script.isEmpty());
     std::unique_ptr<CScriptRunner> runner;
     if (!script.isEmpty()) {
       runner = std::make_unique<CScriptRunner>(script, core, plugins, window);
       runner->start();
+      if (options.value("script") == QLatin1String("-")) runner->follow(0);
     }
     result = app.exec();
     // Pages go first, while every plug-in is still set up: they may send their last requests.
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
     QCommandLineParser options;
     options.setApplicationDescription("Whiteboard host");
     options.addHelpOption();
-    options.addOption({"script", "Commands separated by ';' (or @file) to run instead of waiting for a person.", "commands"});
+    options.addOption({"script", "Commands separated by ';' (or @file, or - for the standard input) to run instead of waiting for a person.", "commands"});
     options.addOption({"plugin-dir", "Folder of the installed plug-ins.", "folder"});
     options.addOption({"log-level", "TRACE, DEBUG, INFO, WARN or ERROR.", "level"});
     options.process(app);

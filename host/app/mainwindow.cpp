@@ -12,6 +12,7 @@
 #include "velliqor/action.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/core.h"
+#include "velliqor/desktopstacking.h"
 #include "velliqor/document.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/gui.h"
@@ -30,6 +31,7 @@ namespace {
 QString title(const QString& id, bool japanese) {
   static const QMap<QString, QPair<QString, QString>> titles = {
       {"menu.edit", {"Edit", QString::fromUtf8("編集")}},
+      {"action.closepage", {"Close page", QString::fromUtf8("ページを閉じる")}},
       {"menu.insert", {"Insert", QString::fromUtf8("挿入")}},
       {"menu.tool", {"Tools", QString::fromUtf8("ツール")}},
       {"menu.accessories", {"Accessories", QString::fromUtf8("アクセサリ")}},
@@ -48,7 +50,7 @@ QString title(const QString& id, bool japanese) {
 
 CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_(core), plugins_(plugins) {
   setWindowTitle(QStringLiteral("Dravelin Software"));
-  resize(1024, 768);
+  resize(1024, 768);  // the size it returns to from maximised
   core_.guiManager()->setMainWindow(this);
   setCentralWidget(core_.view());
 
@@ -81,6 +83,7 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, this, &CMainWindow::retitle);
   rebuildTopics();
   retitle();
+  CDesktopStacking::prepareTranslucentBoard(this);
 }
 
 CMainWindow::~CMainWindow() {
@@ -96,6 +99,9 @@ void CMainWindow::buildMenus() {
   redo->setShortcut(QKeySequence::Redo);
   editMenu_->addAction(undo);
   editMenu_->addAction(redo);
+  editMenu_->addSeparator();
+  closePage_ = editMenu_->addAction(QString(), this, &CMainWindow::closePage);
+  closePage_->setShortcut(QKeySequence::Close);
   for (const QString& id : core_.menuIds()) {
     QMenu* menu = menuBar()->addMenu(QString());
     menus_.insert(id, menu);
@@ -165,18 +171,39 @@ void CMainWindow::rebuildTopics() {
 void CMainWindow::selectTopicRow(int row) {
   CTopic* topic = core_.workspace()->getCurrentDocument()->getTopicAt(row);
   if (!topic) return;
+  CWorkspace* workspace = core_.workspace();
+  CTopic* previous = workspace->getCurrentTopic();
+  const qint64 previousPage = workspace->getCurrentPaper() ? workspace->getCurrentPaper()->getID() : -1;
   try {
-    core_.workspace()->setCurrentTopicAndPage(topic, -1, -1, true);
+    workspace->setCurrentTopicAndPage(topic, -1, -1, true);
+    return;
   } catch (const std::exception& e) {
     CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1: %2").arg(topic->getName(), e.what()));
   } catch (...) {
     CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1").arg(topic->getName()));
+  }
+  // A page that cannot open leaves the page shown before.
+  if (previous && previous != topic) {
+    try {
+      workspace->setCurrentTopicAndPage(previous, previousPage, -1, true);
+    } catch (...) {
+    }
+  }
+}
+
+void CMainWindow::closePage() {
+  try {
+    core_.workspace()->closeCurrentTopic();
+  } catch (...) {
+    // Only a document without its whiteboard goes on to a page that can fail to open.
+    CLogSystem::write("ERROR", QStringLiteral("Closed the page; the next one cannot be shown"));
   }
 }
 
 void CMainWindow::retitle() {
   const bool japanese = CVelliqorCore::currentLocaleSetting() == QLatin1String("ja");
   editMenu_->setTitle(title("menu.edit", japanese));
+  closePage_->setText(title("action.closepage", japanese));
   for (auto it = menus_.cbegin(); it != menus_.cend(); ++it) it.value()->setTitle(title(it.key(), japanese));
   languageMenu_->setTitle(title("menu.language", japanese));
   aboutMenu_->setTitle(title("menu.about", japanese));

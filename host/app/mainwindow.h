@@ -25,11 +25,13 @@ private:
   void rebuildTopics();
   void retitle();
   void selectTopicRow(int row);
+  void closePage();
 
   CVelliqorCore& core_;
   CPluginManagerEx& plugins_;
   QMap<QString, QMenu*> menus_;
   QMenu* editMenu_ = nullptr;
+  QAction* closePage_ = nullptr;
   QMenu* languageMenu_ = nullptr;
   QMenu* aboutMenu_ = nullptr;
   QToolBar* tools_ = nullptr;

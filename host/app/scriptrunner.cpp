@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
+#include <unistd.h>
 
 #include "mainwindow.h"
+#include "scriptqueries.h"
 #include "velliqor/action.h"
 #include "velliqor/core.h"
 #include "velliqor/document.h"
@@ -29,17 +32,43 @@ QStringList CScriptRunner::parse(const QString& text) {
   return commands;
 }
 
-void CScriptRunner::start() { QTimer::singleShot(0, this, &CScriptRunner::runNext); }
+void CScriptRunner::start() { scheduleNext(0); }
+
+void CScriptRunner::scheduleNext(int delayMs) {
+  due_ = true;
+  QTimer::singleShot(delayMs, this, &CScriptRunner::runNext);
+}
+
+void CScriptRunner::follow(int fd) {
+  input_ = fd;
+  inputNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+  connect(inputNotifier_, &QSocketNotifier::activated, this, &CScriptRunner::takeInput);
+}
+
+void CScriptRunner::takeInput() {
+  char buffer[4096];
+  const ssize_t count = ::read(input_, buffer, sizeof buffer);
+  if (count <= 0) {
+    inputNotifier_->setEnabled(false);
+    return;
+  }
+  pendingInput_.append(buffer, static_cast<int>(count));
+  const int end = pendingInput_.lastIndexOf('\n');
+  if (end < 0) return;
+  commands_ += parse(QString::fromUtf8(pendingInput_.left(end)));
+  pendingInput_.remove(0, end + 1);
+  if (!due_ && !commands_.isEmpty()) scheduleNext(0);
+}
 
 void CScriptRunner::runNext() {
+  due_ = false;
   if (commands_.isEmpty()) return;
   const QString command = commands_.takeFirst();
   // The next command is due before this one runs: a command that opens a modal dialog waits in
-  // the dialog's own event loop, where the next command can answer it.
-  if (command != QLatin1String("quit") && !commands_.isEmpty()) {
-    const int delay = command.startsWith(QLatin1String("wait ")) ? qMax(0, command.section(' ', 1).toInt()) : 0;
-    QTimer::singleShot(delay, this, &CScriptRunner::runNext);
-  }
+  // the dialog's own event loop, where the next command can answer it. A command given later on
+  // the input is scheduled when it arrives.
+  const int delay = command.startsWith(QLatin1String("wait ")) ? qMax(0, command.section(' ', 1).toInt()) : 0;
+  if (command != QLatin1String("quit") && (!commands_.isEmpty() || (input_ >= 0 && delay > 0))) scheduleNext(delay);
   bool ok = false;
   try {
     ok = run(command);
@@ -66,6 +95,7 @@ bool CScriptRunner::run(const QString& command) {
     core_.workspace()->setCurrentTopicAndPage(topic, -1, -1, true);
     return true;
   }
+  if (verb == QLatin1String("close-page")) return core_.workspace()->closeCurrentTopic();
   if (verb == QLatin1String("tool")) return core_.toolManager()->setActiveTool(argument);
   if (verb == QLatin1String("language")) {
     if (argument != QLatin1String("en") && argument != QLatin1String("ja")) return false;
@@ -73,6 +103,14 @@ bool CScriptRunner::run(const QString& command) {
     return true;
   }
   if (verb == QLatin1String("screenshot")) return !argument.isEmpty() && window_.grab().save(argument);
+  if (verb == QLatin1String("page") || verb == QLatin1String("where") || verb == QLatin1String("box")) {
+    const QString answer = verb == QLatin1String("page")  ? describeCurrentPage(core_)
+                           : verb == QLatin1String("box") ? describeMessageBox()
+                                                          : locateOnScreen(argument, window_);
+    if (answer.isEmpty()) return false;
+    std::printf("%s %s\n", qPrintable(command), qPrintable(answer));
+    return true;
+  }
   if (verb == QLatin1String("uninstall")) return plugins_.uninstall(argument);
   if (verb == QLatin1String("about") || verb == QLatin1String("settings")) {
     IPlugin* plugin = plugins_.findPlugin(argument);

@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
-#include <QLibrary>
 #include <QPluginLoader>
 #include <QSettings>
 
+#include "libraryprobe.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/core.h"
 #include "velliqor/externaldevice.h"
@@ -14,6 +15,12 @@
 #include "velliqor/log.h"
 #include "velliqor/settingsstore.h"
 #include "velliqor/plugin.h"
+#include "velliqor/topic.h"
+#include "velliqor/document.h"
+#include "velliqor/workspace.h"
+
+#include <dlfcn.h>
+#include <typeinfo>
 
 namespace {
 QString& homeOverride() {
@@ -31,10 +38,54 @@ void setInstalledIds(const QStringList& ids) {
   if (settingsUsable()) QSettings().setValue(kInstalledKey, ids);
 }
 
+QString refusal(const QString& file, const QString& why) {
+  return QStringLiteral("Plug-in %1 refused: %2").arg(file, why);
+}
+
+// Packages may carry ordinary libraries of their own beside the plug-in: no plug-in metadata, and the
+// library loads. A file without metadata that does not load (garbage, empty) is a broken plug-in:
+// errorText gets the dynamic loader's reason.
+bool isOrdinaryLibrary(const QString& file, QString* errorText) {
+  if (!elfMappingDefect(file).isEmpty() || !QPluginLoader(file).metaData().isEmpty()) return false;
+  const CLibraryHandle library(file);
+  if (library.isOpen()) return true;
+  *errorText = refusal(file, library.error());
+  return false;
+}
+
 // Drops the plug-in's device entry before the object goes.
 void forgetDevice(IPlugin* plugin) {
   auto* provider = static_cast<IExternalDeviceProvider*>(plugin->qt_metacast("IExternalDeviceProvider"));
   if (provider && CVelliqorCore::instance()) CVelliqorCore::instance()->removeExternalDevice(provider);
+}
+// The library whose code defines the page type of topic (canonical path; empty when unknown).
+QString definingLibrary(const CTopic* topic) {
+  Dl_info info{};
+  if (!dladdr(&typeid(*topic), &info) || !info.dli_fname) return QString();
+  return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).canonicalFilePath();
+}
+
+// Pages of a type that the library defines cannot outlive the plug-in: they close first, the way a
+// page the user closes does (the current one is left, then each is destroyed), and the whiteboard
+// is shown when the current page was among them.
+void closePagesOf(const QString& file) {
+  CVelliqorCore* core = CVelliqorCore::instance();
+  CWorkspace* workspace = core ? core->workspace() : nullptr;
+  CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
+  const QString library = QFileInfo(file).canonicalFilePath();
+  if (!document || library.isEmpty()) return;
+  for (int i = document->getTopicCount() - 1; i >= 0; --i) {
+    if (definingLibrary(document->getTopicAt(i)) != library) continue;
+    CHostJournal::record("closePage " + document->getTopicAt(i)->typeName());
+    workspace->deleteTopic(i);
+  }
+  if (workspace->getCurrentTopic()) return;
+  CTopic* next = document->getWhiteboardTopic() ? document->getWhiteboardTopic() : document->getTopicAt(0);
+  if (!next) return;
+  try {
+    workspace->setCurrentTopicAndPage(next, -1, -1, true);
+  } catch (...) {
+  }
 }
 }  // namespace
 
@@ -70,31 +121,29 @@ QStringList CPluginManagerEx::findPluginFiles(const QString& folder) {
 
 IPlugin* CPluginManagerEx::loadPlugin(const QString& file, QString* errorText) {
   auto refuse = [&](const QString& why) -> IPlugin* {
-    if (errorText) *errorText = QStringLiteral("Plug-in %1 refused: %2").arg(file, why);
+    if (errorText) *errorText = refusal(file, why);
     return nullptr;
   };
+  const QString defect = elfMappingDefect(file);
+  if (!defect.isEmpty()) return refuse(defect);
   auto loader = std::make_unique<QPluginLoader>(file);
   const QString iid = loader->metaData().value("IID").toString();
   if (iid.isEmpty()) return refuse(QStringLiteral("it is not a Qt plug-in (%1)").arg(loader->errorString()));
   if (iid != QLatin1String(VELLIQOR_PLUGIN_IID)) {
     return refuse(QStringLiteral("interface id \"%1\" differs from \"%2\"").arg(iid, VELLIQOR_PLUGIN_IID));
   }
-  QLibrary library(file);
+  // The loader's own words when the library does not load at all or lacks the text.
+  CLibraryHandle library(file);
   using Verification = const char* (*)();
-  auto verification = reinterpret_cast<Verification>(library.resolve("qt_plugin_query_verification_data"));
-  if (!verification) {
-    library.unload();
-    return refuse(QStringLiteral("it exports no verification text"));
-  }
+  auto verification = reinterpret_cast<Verification>(library.symbol("qt_plugin_query_verification_data"));
+  if (!verification) return refuse(library.error());
   const QByteArray text = verification();
   if (text != velliqorPluginVerificationData()) {
-    library.unload();
     return refuse(QStringLiteral("verification text \"%1\" differs from the host's \"%2\"")
                       .arg(QString::fromUtf8(text).replace('\n', "\\n"),
                            QString::fromUtf8(velliqorPluginVerificationData()).replace('\n', "\\n")));
   }
   QObject* instance = loader->instance();
-  library.unload();  // drops our extra reference only; the loader keeps the library loaded
   if (!instance) return refuse(loader->errorString());
   auto* plugin = qobject_cast<IPlugin*>(instance);
   if (!plugin) {
@@ -110,16 +159,14 @@ IPlugin* CPluginManagerEx::loadPlugin(const QString& file, QString* errorText) {
 
 void CPluginManagerEx::loadAll() {
   for (const QString& file : findPluginFiles(getInstalledPluginsHome())) {
-    // Packages may carry ordinary libraries of their own beside the plug-in.
-    if (QPluginLoader(file).metaData().isEmpty()) {
+    QString error;
+    if (isOrdinaryLibrary(file, &error)) {
       CLogSystem::write("DEBUG", QStringLiteral("%1 is not a plug-in; left alone").arg(file));
       continue;
     }
-    QString error;
-    if (!loadPlugin(file, &error)) {
-      errors_.append(error);
-      CLogSystem::write("ERROR", error);
-    }
+    if (error.isEmpty() && loadPlugin(file, &error)) continue;
+    errors_.append(error);
+    CLogSystem::write("ERROR", error);
   }
 }
 
@@ -162,6 +209,7 @@ bool CPluginManagerEx::uninstall(const QString& pluginId) {
     IPlugin* plugin = plugins_[i].plugin;
     if (plugin->getID() != pluginId) continue;
     const bool wasSetUp = plugins_[i].isSetUp;
+    closePagesOf(plugins_[i].file);
     // The plug-in still has everything it set up when it hears of its removal.
     CHostJournal::record("onUninstallation " + pluginId);
     plugin->onUninstallation();

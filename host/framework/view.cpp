@@ -10,6 +10,8 @@
 
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
+#include "velliqor/desktopstacking.h"
+#include "velliqor/gui.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
 #include "velliqor/privilegemanager.h"
@@ -63,6 +65,7 @@ CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent) {
 
 CVelliqorView::~CVelliqorView() {
   // Every item in the scene belongs to a component or an accessory, never to the scene.
+  setPicturesVisible(paper_, true);
   if (paper_) paper_->detachFromScene();
   for (QGraphicsItem* item : scene_.items()) {
     if (!item->parentItem()) scene_.removeItem(item);
@@ -73,6 +76,9 @@ void CVelliqorView::setLiveDesktopMode(bool on, bool) {
   CHostJournal::record(QStringLiteral("setLiveDesktopMode %1").arg(on ? 1 : 0));
   liveDesktopMode_ = on;
   if (!on) liveDesktopShown_ = false;
+  if (!stacking_ && on) stacking_ = std::make_unique<CDesktopStacking>(window());
+  if (stacking_) stacking_->setKeptAbove(on);
+  applySeeThrough();
   viewport()->update();
   emit liveDesktopChanged();
 }
@@ -102,25 +108,74 @@ double CVelliqorView::getCurrentScale() const {
   return std::hypot(t.m11(), t.m12());
 }
 
+bool CVelliqorView::seesThroughToDesktop() const {
+  return liveDesktopMode_ && window()->testAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CVelliqorView::applySeeThrough() {
+  const bool on = seesThroughToDesktop();
+  if (on == seeThrough_) return;
+  seeThrough_ = on;
+  viewport()->setAutoFillBackground(!on);
+  // The page's pictures stand for the desktop where it cannot show through; where it can, the
+  // desktop itself is shown (the live picture beneath at its own pace).
+  setPicturesVisible(paper_, !on);
+  fitPaper();
+}
+
+void CVelliqorView::setPicturesVisible(CPaper* paper, bool visible) {
+  if (!paper) return;
+  for (const auto& component : paper->getComponents()) {
+    if (component->getType() == QLatin1String("image")) component->graphicsItem()->setVisible(visible);
+  }
+}
+
 void CVelliqorView::showPaper(CTopic* topic, CPaper* paper) {
-  if (paper_ != paper && paper_) paper_->detachFromScene();
+  if (paper_ != paper && paper_) {
+    setPicturesVisible(paper_, true);
+    paper_->detachFromScene();
+  }
   topic_ = topic;
   paper_ = paper;
   if (paper_) paper_->attachToScene(&scene_);
+  setPicturesVisible(paper_, !seeThrough_);
   fitPaper();
   viewport()->update();
 }
 
 void CVelliqorView::fitPaper() {
-  if (paper_) fitInView(QRectF(QPointF(0, 0), QSizeF(paper_->getPaperSize())), Qt::KeepAspectRatio);
+  if (!paper_) return;
+  if (seeThrough_) {
+    alignPaperWithScreen();
+    return;
+  }
+  fitInView(QRectF(QPointF(0, 0), QSizeF(paper_->getPaperSize())), Qt::KeepAspectRatio);
+}
+
+// Where the desktop shows through, the page lies on the screen as the desktop does (the page's
+// origin at the screen's, its units as many per pixel as the screen width asks), so that what is
+// written over the desktop stays where it was written when the page is copied.
+void CVelliqorView::alignPaperWithScreen() {
+  const double perPixel = CPaper::lpPerPixel();
+  setSceneRect(QRectF(QPointF(0, 0), QSizeF(paper_->getPaperSize())));
+  setTransform(QTransform::fromScale(1.0 / perPixel, 1.0 / perPixel));
+  const QRect screen = CVelliqor::getMultiMonitorManager()->getScreenGeometry(-1);
+  const QPoint centre = viewport()->mapToGlobal(viewport()->rect().center()) - screen.topLeft();
+  centerOn(QPointF(centre) * perPixel);
 }
 
 void CVelliqorView::drawBackground(QPainter* painter, const QRectF& rect) {
+  if (seeThrough_) {
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->fillRect(rect, Qt::transparent);
+    painter->restore();
+  }
   if (liveDesktopMode_ && liveDesktopShown_) {
-    painter->fillRect(rect, QColor(0, 0, 0, 0));
+    if (!seeThrough_) painter->fillRect(rect, QColor(0, 0, 0, 0));
     return;
   }
-  painter->fillRect(rect, QColor(96, 96, 96));
+  if (!seeThrough_) painter->fillRect(rect, QColor(96, 96, 96));
   if (topic_ && paper_) {
     const QRectF page(QPointF(0, 0), QSizeF(paper_->getPaperSize()));
     topic_->drawBackground(painter, rect.intersected(page), paper_, true);
@@ -132,6 +187,15 @@ void CVelliqorView::resizeEvent(QResizeEvent* event) {
   fitPaper();
 }
 
+CComponent* CVelliqorView::erasableAt(const QPointF& point) const {
+  for (QGraphicsItem* item : scene_.items(point, Qt::IntersectsItemShape, Qt::DescendingOrder, transform())) {
+    CComponent* component = CComponent::fromGraphicsItem(item);
+    // In live-desktop mode the page's pictures are the desktop: writing over them never wipes them.
+    if (component && !(liveDesktopMode_ && component->getType() == QLatin1String("image"))) return component;
+  }
+  return nullptr;
+}
+
 void CVelliqorView::mousePressEvent(QMouseEvent* event) {
   CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
   if (!tool || tool->getName() == QLatin1String("selection") || event->button() != Qt::LeftButton ||
@@ -141,9 +205,7 @@ void CVelliqorView::mousePressEvent(QMouseEvent* event) {
   }
   const QPointF point = mapToScene(event->pos());
   if (tool->getName() == QLatin1String("eraser")) {
-    if (CComponent* component = CComponent::fromGraphicsItem(scene_.itemAt(point, transform()))) {
-      CVelliqor::invokeRemoveCommand(component->getID());
-    }
+    if (CComponent* component = erasableAt(point)) CVelliqor::invokeRemoveCommand(component->getID());
     return;
   }
   stroking_ = true;

@@ -51,6 +51,15 @@ void CWorkspace::deleteTopic(int index) {
   document_->removeTopic(index);
 }
 
+bool CWorkspace::closeCurrentTopic() {
+  if (!document_ || !topic_ || topic_ == document_->getWhiteboardTopic()) return false;
+  deleteTopic(document_->getTopicIndex(topic_));
+  CTopic* next = document_->getWhiteboardTopic();
+  if (!next) next = document_->getTopicAt(0);
+  if (next) setCurrentTopicAndPage(next, -1, -1, true);
+  return true;
+}
+
 void CWorkspace::closeDocument() {
   if (!document_) return;
   if (topic_) topic_->leaveTopic();

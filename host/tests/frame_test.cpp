@@ -60,8 +60,8 @@ TEST_F(FrameTest, TranslationFileIsInThePackageFolder) {
 
 TEST_F(FrameTest, LanguageSwitchWritesTheSettingAndSignals) {
   QStringList seen;
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged,
-                   [&seen](const QString& locale, bool) { seen << locale; });
+  const CScopedConnection watching(QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged,
+                                                    [&seen](const QString& locale, bool) { seen << locale; }));
   kit.setLanguage("ja");
   EXPECT_EQ(seen, QStringList({"ja"}));
   EXPECT_EQ(CPluginTranslation::hostLanguage(), "ja");

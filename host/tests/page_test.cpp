@@ -5,8 +5,10 @@
 
 #include <QDialog>
 #include <QDropEvent>
+#include <QGraphicsItem>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QUndoStack>
 #include <stdexcept>
 
@@ -39,6 +41,7 @@ public:
     if (failing_) throw std::runtime_error("cannot open");
   }
   void leaveTopic() override { calls_->append(getName() + ".leave"); }
+  ~RecordingTopic() override { calls_->append(getName() + ".destroyed"); }
 
 private:
   QStringList* calls_;
@@ -122,6 +125,33 @@ TEST_F(PageTest, TopicThatCannotOpenLeavesNothingCurrentAndCanBeRemoved) {
   EXPECT_EQ(workspace()->getCurrentPaper(), page);
 }
 
+TEST_F(PageTest, ClosePageLeavesAndDestroysTheTopicAndShowsTheWhiteboard) {
+  CTopic* whiteboard = document()->getWhiteboardTopic();
+  document()->addTopic(boost::shared_ptr<CTopic>(new RecordingTopic("a", &calls)));
+  document()->addTopic(boost::shared_ptr<CTopic>(new RecordingTopic("b", &calls)));
+  CTopic* b = document()->getTopicAt(2);
+  workspace()->setCurrentTopicAndPage(b, -1, -1, true);
+  // An undoable stroke on the page that goes: undo and redo afterwards find nothing and do no harm.
+  boost::shared_ptr<CComponent> line = CComponent::create("line");
+  ASSERT_TRUE(CVelliqor::invokeInsertCommand(line, b->getPaperAt(0)->getID(), -1));
+  line.reset();
+
+  EXPECT_TRUE(workspace()->closeCurrentTopic());
+  EXPECT_EQ(calls, QStringList({"b.select", "b.leave", "b.destroyed"}));
+  EXPECT_EQ(document()->getTopicCount(), 2);
+  EXPECT_EQ(workspace()->getCurrentTopic(), whiteboard);
+  EXPECT_EQ(CVelliqor::getView()->currentPaper(), whiteboard->getPaperAt(0));
+  document()->undoStack()->undo();
+  document()->undoStack()->redo();
+  EXPECT_EQ(whiteboard->getPaperAt(0)->getComponentCount(), 0);
+
+  // The whiteboard stays; a topic that is not current is removed and destroyed as well.
+  EXPECT_FALSE(workspace()->closeCurrentTopic());
+  workspace()->deleteTopic(1);
+  EXPECT_EQ(calls.last(), "a.destroyed");
+  EXPECT_EQ(document()->getTopicCount(), 1);
+}
+
 TEST_F(PageTest, CopyPaperCopiesPropertiesAndComponents) {
   CTopic* whiteboard = document()->getWhiteboardTopic();
   CTopic source("camera");
@@ -158,7 +188,8 @@ TEST(HostWithoutWhiteboard, StartsWithAnEmptyDocument) {
 TEST_F(PageTest, ToolChangesAreSignalledAndPensRemembered) {
   CToolManager* tools = CVelliqor::getToolManager();
   int changes = 0;
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, [&changes] { ++changes; });
+  const CScopedConnection counting(
+      QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, [&changes] { ++changes; }));
   struct Case {
     const char* tool;
     bool pen;
@@ -189,6 +220,40 @@ TEST_F(PageTest, LiveDesktopShowsOnlyWhileTheModeIsOn) {
   EXPECT_TRUE(kit.core().actionManager()->triggerAction("topic.desktop"));
   EXPECT_TRUE(view->liveDesktopMode());
   EXPECT_TRUE(view->isLiveDesktopShown());
+}
+
+TEST_F(PageTest, WhereTheDesktopShowsThroughPicturesGiveWayAndThePageLiesOnTheScreen) {
+  kit.setScreenGeometry(QRect(0, 0, 1400, 1050));  // 5 page units a pixel
+  CVelliqorView* view = CVelliqor::getView();
+  view->resize(800, 600);
+  CPaper* paper = workspace()->getCurrentPaper();
+  ASSERT_TRUE(paper);
+  const boost::shared_ptr<CComponent> picture = CComponent::create("image");
+  const boost::shared_ptr<CComponent> stroke = CComponent::create("line");
+  paper->insertComponentTo(-1, picture, 0);
+  paper->insertComponentTo(-1, stroke, 1);
+  for (bool translucent : {false, true}) {
+    SCOPED_TRACE(translucent ? "translucent window" : "opaque window");
+    view->window()->setAttribute(Qt::WA_TranslucentBackground, translucent);
+    const double fitted = view->getCurrentScale();
+    view->setLiveDesktopMode(true, false);
+    EXPECT_EQ(view->seesThroughToDesktop(), translucent);
+    EXPECT_EQ(picture->graphicsItem()->isVisible(), !translucent);
+    EXPECT_TRUE(stroke->graphicsItem()->isVisible());
+    if (translucent) {
+      EXPECT_DOUBLE_EQ(view->getCurrentScale(), 0.2);
+      const QPoint centre = view->viewport()->rect().center();
+      const QPointF onPage = view->mapToScene(centre);
+      const QPointF expected = QPointF(view->viewport()->mapToGlobal(centre)) * 5;
+      EXPECT_NEAR(onPage.x(), expected.x(), 5);
+      EXPECT_NEAR(onPage.y(), expected.y(), 5);
+    } else {
+      EXPECT_DOUBLE_EQ(view->getCurrentScale(), fitted);
+    }
+    view->setLiveDesktopMode(false, false);
+    EXPECT_TRUE(picture->graphicsItem()->isVisible());
+    EXPECT_FALSE(view->seesThroughToDesktop());
+  }
 }
 
 TEST_F(PageTest, ScreenSizeBecomesLogicalUnits) {
@@ -243,6 +308,31 @@ TEST_F(BoardToolTest, EraserRemovesTheComponentUnderThePointerAsAnUndoStep) {
   EXPECT_EQ(page()->getComponentCount(), 1);
 }
 
+TEST_F(BoardToolTest, InLiveDesktopModeTheEraserLeavesThePicturesAlone) {
+  const boost::shared_ptr<CComponent> picture = CComponent::create("image");
+  picture->setPropertyValue("position", view->mapToScene(QPoint(200, 200)));
+  picture->setPropertyValue("boundingrect", QRectF(-1000, -1000, 2000, 2000));
+  QPixmap frame(8, 8);
+  frame.fill(Qt::darkGreen);
+  picture->setPropertyValue("imagepixmap", frame);
+  page()->insertComponentTo(-1, picture, 0);
+  CVelliqor::getToolManager()->setActiveTool("pen");
+  stroke(QPoint(100, 200), QPoint(300, 200));
+  ASSERT_EQ(page()->getComponentCount(), 2);
+  view->setLiveDesktopMode(true, false);
+  CVelliqor::getToolManager()->setActiveTool("eraser");
+
+  stroke(QPoint(200, 200), QPoint(200, 200));  // over the stroke: the stroke goes
+  ASSERT_EQ(page()->getComponentCount(), 1);
+  EXPECT_EQ(page()->getComponents()[0]->getType(), "image");
+  stroke(QPoint(200, 200), QPoint(200, 200));  // over the picture alone: nothing goes
+  EXPECT_EQ(page()->getComponentCount(), 1);
+
+  view->setLiveDesktopMode(false, false);  // on an ordinary page a picture is erased like the rest
+  stroke(QPoint(200, 200), QPoint(200, 200));
+  EXPECT_EQ(page()->getComponentCount(), 0);
+}
+
 TEST_F(BoardToolTest, RefusedPrivilegeDrawsNothing) {
   kit.refusePrivilege("tool.insertline");
   CVelliqor::getToolManager()->setActiveTool("pen");
@@ -261,11 +351,11 @@ TEST(GridHelper, SnapsOnlyWhenAskedOrShown) {
                         {false, false, {149, 51}, {100, 100}},
                         {true, true, {149, 51}, {100, 100}},
                         {true, true, {-151, 0}, {-200, 0}}};
+  const CScopedGridSettings grid;
   for (const Case& c : cases) {
     CGridHelper::setSnapEnabled(c.snapping);
     EXPECT_EQ(CGridHelper::snapToAnyIntersection(c.in, c.onlyWhenShown), c.out);
   }
-  CGridHelper::setSnapEnabled(false);
 }
 
 }  // namespace
@@ -274,10 +364,10 @@ namespace {
 
 TEST_F(PageTest, DialogsInLiveDesktopModeAreAnnounced) {
   QStringList seen;
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode,
-                   [&seen] { seen << "shown"; });
-  QObject::connect(CControlSignalSource::get(), &CControlSignalSource::signalDialogHiddenInLiveDesktopMode,
-                   [&seen] { seen << "hidden"; });
+  const CScopedConnection shown(QObject::connect(
+      CControlSignalSource::get(), &CControlSignalSource::signalDialogDisplayedInLiveDesktopMode, [&seen] { seen << "shown"; }));
+  const CScopedConnection hidden(QObject::connect(
+      CControlSignalSource::get(), &CControlSignalSource::signalDialogHiddenInLiveDesktopMode, [&seen] { seen << "hidden"; }));
   QDialog dialog;
   dialog.show();
   dialog.hide();

@@ -2,15 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLibrary>
 #include <QMainWindow>
+#include <QRegularExpression>
+#include <iterator>
 
+#include "scoped_env.h"
 #include "velliqor/action.h"
+#include "velliqor/core.h"
+#include "velliqor/document.h"
+#include "velliqor/topic.h"
+#include "velliqor/workspace.h"
 #include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
+#include "velliqor/pluginreport.h"
 #include "velliqor/pluginsteps.h"
 #include "velliqor/testkit.h"
 
@@ -39,7 +48,7 @@ TEST_F(PluginLoaderTest, LoadsFromPackageFoldersAndPlacesActionsUnderTheirMenu) 
   ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
   EXPECT_TRUE(kit.pluginManager().plugins()[0].setUpResult);
   EXPECT_EQ(kit.core().actionsUnder("menu.tool"),
-            QStringList({"hosttest.stamp", "hosttest.greet", "hosttest.failingrequest"}));
+            QStringList({"hosttest.stamp", "hosttest.greet", "hosttest.failingrequest", "hosttest.page"}));
   // Installation comes once, before the first set-up.
   const QStringList journal = kit.journal();
   EXPECT_LT(journal.indexOf("onInstallation jp.zaviravoror.hosttest-1.0"),
@@ -72,6 +81,28 @@ TEST_F(PluginLoaderTest, UninstallTellsThePluginBeforeTearingItDown) {
   EXPECT_EQ(journal[0], "onUninstallation jp.zaviravoror.hosttest-1.0");
   EXPECT_EQ(journal[1], "tearDown jp.zaviravoror.hosttest-1.0");
   EXPECT_TRUE(kit.pluginManager().plugins().isEmpty());
+}
+
+TEST_F(PluginLoaderTest, UninstallClosesThePluginsPagesFirst) {
+  loadTestPlugin();
+  kit.pluginManager().setUpAll();
+  CActionManager* actions = kit.core().actionManager();
+  ASSERT_TRUE(actions->triggerAction("hosttest.page"));
+  CDocument* document = kit.core().workspace()->getCurrentDocument();
+  document->addTopic(boost::shared_ptr<CTopic>(new CTopic("host page")));
+  ASSERT_TRUE(actions->triggerAction("hosttest.page"));
+  ASSERT_EQ(document->getTopicCount(), 4);
+  kit.clearJournal();
+
+  ASSERT_TRUE(kit.pluginManager().uninstall("jp.zaviravoror.hosttest-1.0"));
+  const QStringList journal = kit.journal();
+  // The current page is left before it goes; both go before the plug-in hears of its removal.
+  EXPECT_EQ(journal.filter(QRegularExpression("Page")).mid(0, 5), QStringList({"closePage hosttest page", "CHostTestPage::leaveTopic", "~CHostTestPage",
+                                            "closePage hosttest page", "~CHostTestPage"}));
+  EXPECT_LT(journal.indexOf("~CHostTestPage"), journal.indexOf("onUninstallation jp.zaviravoror.hosttest-1.0"));
+  ASSERT_EQ(document->getTopicCount(), 2);
+  EXPECT_EQ(document->getTopicAt(1)->getName(), "host page");
+  EXPECT_EQ(kit.core().workspace()->getCurrentTopic(), document->getWhiteboardTopic());
 }
 
 TEST_F(PluginLoaderTest, MetacastAnswersInTheFrameOrder) {
@@ -156,28 +187,60 @@ TEST_F(PluginLoaderTest, RefusedRegistrationLeavesActionsOutOfTheMenu) {
   EXPECT_TRUE(kit.core().actionManager()->getAction("hosttest.stamp") == nullptr);
 }
 
-TEST_F(PluginLoaderTest, WrongLibrariesAreRefusedWithAClearMessage) {
+// Every broken library is named with the loader's own reason, the box lists them all, and the good
+// plug-in beside them loads.
+TEST_F(PluginLoaderTest, BrokenLibrariesAreEachNamedWithTheLoadersReason) {
+  QFile good(testPluginLibrary("hosttestplugin"));
+  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
   struct Case {
-    const char* library;
+    const char* name;      // file in the plug-ins folder
+    const char* built;     // a test library copied there, or null for the content below
+    QByteArray content;
     const char* reason;
   };
   const Case cases[] = {
-      {"badinterfaceid", "interface id \"jp.zaviravoror.dravelin.cpluginex/1.2\" differs"},
-      {"badverification", "verification text \"pattern=QT_PLUGIN_VERIFICATION_DATA\\nversion=4.5.2"},
-      {"noverification", "exports no verification text"},
+      {"libbadinterfaceid.so", "badinterfaceid", {}, "interface id \"jp.zaviravoror.dravelin.cpluginex/1.2\" differs"},
+      {"libbadverification.so", "badverification", {}, "verification text \"pattern=QT_PLUGIN_VERIFICATION_DATA\\nversion=4.5.2"},
+      {"libnoverification.so", "noverification", {}, "undefined symbol: qt_plugin_query_verification_data"},
+      {"libunresolvedsymbol.so", "unresolvedsymbol", {}, "undefined symbol: velliqor_test_missing_symbol"},
+      {"libgarbage.so", nullptr, QByteArray(5000, '\x5a'), "invalid ELF header"},
+      {"libempty.so", nullptr, QByteArray(), "file too short"},
+      {"libtruncated.so", nullptr, good.read(2000), "the file is cut short: it holds 2000 bytes"},
   };
   for (const Case& c : cases) {
-    const QString file = kit.installPluginFile(testPluginLibrary(c.library));
-    QString error;
-    EXPECT_EQ(kit.pluginManager().loadPlugin(file, &error), nullptr) << c.library;
-    EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
-    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    if (c.built) {
+      kit.installPluginFile(testPluginLibrary(c.built));
+      continue;
+    }
+    QFile file(kit.pluginsFolder() + "/" + c.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(c.content), c.content.size());
   }
+  kit.installPluginFile(testPluginLibrary("hosttestplugin"), "jp.zaviravoror.hosttest-1.0");
   // A package's ordinary library is no plug-in and no error.
   kit.installPluginFile(CHostTestKit::builtLibrary("libvelliqorguiutil.so"), "some.package");
+
   kit.pluginManager().loadAll();
-  EXPECT_EQ(kit.pluginManager().errors().size(), 3);
-  EXPECT_TRUE(kit.pluginManager().plugins().isEmpty());
+  kit.pluginManager().setUpAll();
+  ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
+  EXPECT_EQ(kit.pluginManager().plugins()[0].plugin->getID(), "jp.zaviravoror.hosttest-1.0");
+  const QStringList errors = kit.pluginManager().errors();
+  EXPECT_EQ(errors.size(), static_cast<int>(std::size(cases))) << errors.join('\n').toStdString();
+  for (const Case& c : cases) {
+    const QString file = kit.pluginsFolder() + "/" + c.name;
+    const QStringList lines = errors.filter("Plug-in " + file + " refused: ");
+    ASSERT_EQ(lines.size(), 1) << c.name;
+    const QString reason = lines[0].section(" refused: ", 1);
+    EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
+    EXPECT_FALSE(reason.contains("exports no verification text")) << reason.toStdString();
+  }
+  // The warning in the log, at the default level, and once in a box.
+  EXPECT_EQ(kit.logLines().filter(QRegularExpression("^ERROR Plug-in .* refused: ")).size(), errors.size());
+  reportPluginErrors(errors, &kit.mainWindow(), true);
+  ASSERT_EQ(kit.messageBoxes().size(), 1);
+  EXPECT_EQ(kit.messageBoxes()[0].title, "Dravelin Software");
+  EXPECT_EQ(kit.messageBoxes()[0].icon, QMessageBox::Warning);
+  for (const QString& error : errors) EXPECT_TRUE(kit.messageBoxes()[0].text.contains(error)) << error.toStdString();
 }
 
 TEST_F(PluginLoaderTest, TriggeredActionRunsBetweenTheHostSignals) {
@@ -217,11 +280,12 @@ TEST_F(PluginLoaderTest, BuiltPackageIsCopiedWholeAndLoaded) {
   QFile page(package + "/help/en/index.html");
   ASSERT_TRUE(page.open(QIODevice::WriteOnly));
   page.close();
-  const QByteArray bin = qgetenv("ZAMO_BIN_DIR");
-  qputenv("ZAMO_BIN_DIR", QFile::encodeName(top.path() + "/bin"));
   QString error;
-  IPlugin* plugin = kit.installBuiltPackage("jp.zaviravoror.hosttest-1.0", "hosttestplugin", &error);
-  qputenv("ZAMO_BIN_DIR", bin);
+  IPlugin* plugin = nullptr;
+  {
+    const testenv::ScopedEnv bin("ZAMO_BIN_DIR", QFile::encodeName(top.path() + "/bin").constData());
+    plugin = kit.installBuiltPackage("jp.zaviravoror.hosttest-1.0", "hosttestplugin", &error);
+  }
   ASSERT_TRUE(plugin) << error.toStdString();
   EXPECT_EQ(plugin->getID(), "jp.zaviravoror.hosttest-1.0");
   for (const char* file : {"hosttest_ja.qm", "help/en/index.html"}) {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "scoped_env.h"
 #include "test_env.h"
 #include "winsys/clock.h"
 #include "wox/exception.h"
@@ -203,7 +204,7 @@ TEST_F(FileUtil, Listings) {
 }
 
 TEST_F(FileUtil, OutsideThePersonalFolder) {
-  setenv("XDG_DOCUMENTS_DIR", "/home/someone/Docs", 1);
+  const testenv::ScopedEnv documents("XDG_DOCUMENTS_DIR", "/home/someone/Docs");
   struct Case {
     const char* path;
     bool outside;
@@ -220,7 +221,7 @@ TEST_F(FileUtil, OutsideThePersonalFolder) {
 TEST_F(FileUtil, UniqueTempFileNames) {
   winsys::ManualClock clock;  // 1000 ms = 0x3e8
   winsys::ScopedClock useClock(clock);
-  setenv("TMPDIR", dir.c_str(), 1);
+  const testenv::ScopedEnv tmpdir("TMPDIR", dir);
   const std::string folder = dir;
   EXPECT_EQ(wox::makeUniqueTempFileName("pre", "txt", &folder), dir + "/pre3e8.txt");
   EXPECT_EQ(wox::makeUniqueTempFileName("pre", ".txt", nullptr), dir + "/pre3e8.txt");

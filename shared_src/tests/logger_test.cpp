@@ -13,6 +13,8 @@ using Strings = std::vector<std::string>;
 namespace {
 
 constexpr char kProcess[] = "logtest";
+// A thread's loggers live as long as the process: tests that keep one (getLogger) each use a name of
+// their own.
 
 template <class Call>
 std::chrono::milliseconds timed(Call call) {
@@ -89,13 +91,13 @@ TEST(Logger, OneLoggerPerThreadAndName) {
 TEST(Logger, RefusedLoggerIsTheEmptyOneAndAskedForAgain) {
   LogReceiver receiver(kProcess, "0");
   ASSERT_TRUE(receiver.started());
-  const auto logger = wox::getLogger(kProcess, "cam");
+  const auto logger = wox::getLogger(kProcess, "refused");
   ASSERT_NE(logger, nullptr);
   EXPECT_TRUE(logger->isEmpty());
   EXPECT_EQ(logger, wox::LoggerMapManager::emptyLogger());
   logger->log(3, "x");
   logger->flush();
-  EXPECT_EQ(wox::getLogger(kProcess, "cam"), logger);
+  EXPECT_EQ(wox::getLogger(kProcess, "refused"), logger);
   EXPECT_EQ(receiver.requests(), (Strings{"L", "L"})) << "the empty logger sends nothing; no result is kept";
 }
 
@@ -105,7 +107,7 @@ TEST(Logger, NoReceiverCallsReturnAtOnce) {
   const auto elapsed = timed([&] {
     wox::shutdownLogger(kProcess);
     created = wox::LoggerMapManager::createLogger(kProcess, "cam");
-    perThread = wox::getLogger(kProcess, "cam");
+    perThread = wox::getLogger(kProcess, "silent");
     perThread->log(1, "x");
     perThread->flush();
   });

@@ -11,6 +11,7 @@
 
 #include "child_process.h"
 #include "located.h"
+#include "scoped_env.h"
 #include "test_env.h"
 #include "winsys/handles.h"
 #include "winsys/sync.h"
@@ -119,15 +120,13 @@ TEST(Mutex, FailedSystemCallsAreReported) {
   const std::string folder = testenv::testDirectory() + "/open-run";
   ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
   ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
-  const std::string saved = std::getenv("ZAMO_RUNTIME_DIR");
-  setenv("ZAMO_RUNTIME_DIR", folder.c_str(), 1);
   std::string createFailure;
   try {
+    const testenv::ScopedEnv runtime("ZAMO_RUNTIME_DIR", folder);
     wox::Mutex refused("PluginMemo");
   } catch (const wox::FatalException& e) {
     createFailure = e.message();
   }
-  setenv("ZAMO_RUNTIME_DIR", saved.c_str(), 1);
   EXPECT_EQ(woxtest::textAfterLocation(createFailure, "mutex.cpp"), "CreateMutex failure:5, name = PluginMemo");
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "scoped_env.h"
 #include "test_env.h"
 #include "winsys/registry.h"
 #include "wox/fileutil.h"
@@ -90,7 +91,7 @@ protected:
   const std::string dir = testenv::testDirectory();
   const std::string fallback = dir + "/common/Korvane Software Engineering/Dravelin";
 
-  void SetUp() override { setenv("XDG_DATA_DIRS", (dir + "/common:/usr/share").c_str(), 1); }
+  const testenv::ScopedEnv dataDirs{"XDG_DATA_DIRS", dir + "/common:/usr/share"};
 
   static void registerHost(const char* version, const char* installedVersion, const std::string& folder) {
     HKEY host = nullptr, installed = nullptr;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "located.h"
+#include "scoped_env.h"
 #include "test_env.h"
 #include "wox/exception.h"
 #include "wox/fileutil.h"
@@ -15,11 +16,9 @@ namespace {
 class TempDirectoryTest : public ::testing::Test {
 protected:
   const std::string tmp = testenv::testDirectory() + "/tmp";
+  testenv::ScopedEnv tmpdir{"TMPDIR", tmp};
 
-  void SetUp() override {
-    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
-    setenv("TMPDIR", tmp.c_str(), 1);
-  }
+  void SetUp() override { ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0); }
 };
 
 TEST_F(TempDirectoryTest, MakesAFreshFolderAndRemovesItWhenAsked) {
@@ -67,7 +66,7 @@ TEST_F(TempDirectoryTest, NamesThatReachOutsideAreRefused) {
 
 TEST_F(TempDirectoryTest, FolderThatCannotBeMadeThrows) {
   std::ofstream(tmp + "/plainfile") << "x";
-  setenv("TMPDIR", (tmp + "/plainfile").c_str(), 1);
+  tmpdir.set((tmp + "/plainfile").c_str());
   try {
     wox::TempDirectory directory("job", true);
     ADD_FAILURE() << "made";

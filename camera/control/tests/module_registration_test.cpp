@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "com/activation.h"
 #include "com/dispatch_client.h"
 #include "com/init.h"
@@ -82,9 +84,14 @@ TEST(ModuleRegistration, Regsvr32RegistersAndUnregisters) {
     ASSERT_EQ(com::invoke(control.get(), DISPID_GET_DRIVER_VERSION, DISPATCH_METHOD, {SHORT{3}, &build}, &known), S_OK);
     EXPECT_EQ(known.boolVal, VARIANT_TRUE);
     EXPECT_EQ(build.lVal, 201);
-    com::Variant opened;
-    ASSERT_EQ(com::invoke(control.get(), DISPID_OPEN_DRIVER, DISPATCH_METHOD, {LONG{1}}, &opened), S_OK);
-    EXPECT_EQ(opened.boolVal, VARIANT_FALSE) << "no camera is installed";
+    // No camera is installed. Opening one makes the process-wide controller read the installed list
+    // for good: a child process asks, so that later tests of this program still find their cameras.
+    const auto openWithoutCameras = [&control] {
+      com::Variant opened;
+      const HRESULT result = com::invoke(control.get(), DISPID_OPEN_DRIVER, DISPATCH_METHOD, {LONG{1}}, &opened);
+      std::_Exit(result == S_OK && opened.boolVal == VARIANT_FALSE ? 0 : 1);
+    };
+    EXPECT_EXIT(openWithoutCameras(), ::testing::ExitedWithCode(0), "");
 
     CLSID byProgId{};
     const std::u16string progId = com::toUtf16(ProgID_PresenterControl);

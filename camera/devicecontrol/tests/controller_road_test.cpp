@@ -2,6 +2,7 @@
 // model, the versions, a hundred frames that decode and count up, and faults on the way.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -155,15 +156,25 @@ namespace {
 
 // Cameras still open when the library unloads are closed through transports that still exist (the
 // sanitizer build fails this process otherwise).
+// The process-wide controller keeps the cameras it opened until the library unloads at exit: a
+// child process ends that way, so that the controller of the test program stays as it was.
 TEST(UnloadWithOpenCameras, ClosesThemThroughTheirTransports) {
-  winsys::ManualClock clock;
-  winsys::ScopedClock scopedClock(clock);
-  camsim::Simulator sim;
-  IDeviceControl* control = nullptr;
-  CreateDeviceController(&control);
-  for (WORD model : {1, 2}) sim.plug(model);
-  for (WORD model : {1, 2}) ASSERT_EQ(0, control->Open(model));
-  ReleaseDeviceController(control);
+  const auto openAndExit = [] {
+    {
+      winsys::ManualClock clock;
+      winsys::ScopedClock scopedClock(clock);
+      camsim::Simulator sim;
+      IDeviceControl* control = nullptr;
+      CreateDeviceController(&control);
+      for (WORD model : {1, 2}) sim.plug(model);
+      for (WORD model : {1, 2}) {
+        if (control->Open(model) != 0) std::exit(1);
+      }
+      ReleaseDeviceController(control);
+    }
+    std::exit(0);
+  };
+  EXPECT_EXIT(openAndExit(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

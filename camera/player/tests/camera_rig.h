@@ -42,9 +42,14 @@ private:
   std::function<void(DWORD)> watcher_;
 };
 
-// The test process's application, COM, simulated camera and clock.
+// The test process's application, COM, simulated camera and clock. The drivers of all four models are
+// installed: the process-wide device controller reads that list once, so every test of the program
+// must find the same one (which cameras are plugged in varies).
 struct Rig {
-  Rig() { registerControl(); }
+  Rig() {
+    registerControl();
+    for (int model = 1; model <= 4; ++model) camsim::Simulator::installDriver(model);
+  }
   ~Rig() { releaseOffscreenScreens(); }
 
   int argc = 1;

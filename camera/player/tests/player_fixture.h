@@ -131,7 +131,9 @@ protected:
     frame_ = std::make_unique<memo::MainFrame>(popup);
     memo::MovieView* view = frame_->view();
     view->setFixedSize(width, height);
-    memo::RootManager::instance().events().addListener(&recorder);
+    // Once per test: the root manager is process-wide and the tear-down removes one entry.
+    if (!listening_) memo::RootManager::instance().events().addListener(&recorder);
+    listening_ = true;
     return view;
   }
 
@@ -149,6 +151,7 @@ protected:
 private:
   std::unique_ptr<QApplication> application_;
   std::unique_ptr<memo::MainFrame> frame_;
+  bool listening_ = false;
 };
 
 }  // namespace playertest

@@ -42,7 +42,8 @@ public:
   // initialize and setUp. From then on each language change reaches retranslatePluginUi, after the
   // plug-ins' own translators have reloaded.
   void setUpAll();
-  // Calls onUninstallation and tearDown of one plug-in and forgets its installation.
+  // Closes the pages of the plug-in's own page types (as closing a page does), then calls
+  // onUninstallation and tearDown of the plug-in and forgets its installation.
   bool uninstall(const QString& pluginId);
   // tearDown of every plug-in in reverse order, then the plug-in objects are destroyed.
   void tearDownAll();

@@ -4,8 +4,10 @@
 #include <QPointF>
 #include <QRectF>
 #include <boost/shared_ptr.hpp>
+#include <memory>
 
 class CComponent;
+class CDesktopStacking;
 class CPaper;
 class CTopic;
 class QMimeData;
@@ -16,14 +18,18 @@ public:
   explicit CVelliqorView(QWidget* parent = nullptr);
   ~CVelliqorView() override;
 
-  // Live-desktop mode: the board turns into a transparent sheet over the desktop. While the mode
-  // is on, the desktop is either shown (the board's content hidden) or hidden.
+  // Live-desktop mode: the board turns into a sheet over the desktop and stays above the windows that
+  // come up over it. Where the window is translucent (a compositor runs) the desktop shows through
+  // the board and in place of the page's pictures; elsewhere the page shows its pictures. While the
+  // mode is on, the desktop is either shown (the board's content hidden) or hidden.
   bool liveDesktopMode() const { return liveDesktopMode_; }
   void setLiveDesktopMode(bool on, bool animate);
   void showLiveDesktop();
   void hideLiveDesktop();
   bool isLiveDesktopShown() const { return liveDesktopShown_; }
   void updateLiveDesktop(const QRectF& rect);
+  // True while the desktop shows through the board (live-desktop mode in a translucent window).
+  bool seesThroughToDesktop() const;
 
   // Logical units per device pixel of the unscaled view (1 unless set), and the view's zoom.
   double getLPtoDPRatio() const { return lpToDp_; }
@@ -49,6 +55,12 @@ protected:
 
 private:
   void fitPaper();
+  void alignPaperWithScreen();
+  // Lets the desktop through, or not, as the mode and the window allow.
+  void applySeeThrough();
+  void setPicturesVisible(CPaper* paper, bool visible);
+  // The topmost component under a scene point that the eraser may remove; null when none.
+  CComponent* erasableAt(const QPointF& point) const;
   bool acceptsDrop(const QMimeData* mime) const;
 
   QGraphicsScene scene_;
@@ -56,6 +68,8 @@ private:
   CPaper* paper_ = nullptr;
   bool liveDesktopMode_ = false;
   bool liveDesktopShown_ = false;
+  bool seeThrough_ = false;
+  std::unique_ptr<CDesktopStacking> stacking_;
   double lpToDp_ = 1.0;
   bool stroking_ = false;
   QPointF strokeStart_;

@@ -21,8 +21,13 @@ public:
   // leaveTopic and the new one selectTopic. An exception from selectTopic leaves no topic current
   // and passes on to the caller.
   void setCurrentTopicAndPage(CTopic* topic, qint64 paperId, int reserved, bool notify);
-  // Removes the topic at index from the current document; the current topic is left first.
+  // Removes the topic at index from the current document and destroys it; the current topic is left
+  // first, and then nothing is current.
   void deleteTopic(int index);
+  // The host's "Close page": deletes the current topic and shows the whiteboard (else the first
+  // topic left). The document's whiteboard itself is not closed: false, as when nothing is current.
+  // An exception from showing the next topic passes on, as in setCurrentTopicAndPage.
+  bool closeCurrentTopic();
   // Leaves the current topic and destroys the document (host shutdown).
   void closeDocument();
 

@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include "velliqor/document.h"
+#include "velliqor/gridhelper.h"
 #include "velliqor/gui.h"
 #include "velliqor/journal.h"
 #include "velliqor/log.h"
@@ -18,6 +19,14 @@
 #include "velliqor/view.h"
 #include "velliqor/workspace.h"
 #include "velliqor/action.h"
+
+CScopedGridSettings::CScopedGridSettings()
+    : spacing_(CGridHelper::gridSpacing()), snap_(CGridHelper::isSnapEnabled()) {}
+
+CScopedGridSettings::~CScopedGridSettings() {
+  CGridHelper::setGridSpacing(spacing_);
+  CGridHelper::setSnapEnabled(snap_);
+}
 
 QApplication* CHostTestKit::application() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 

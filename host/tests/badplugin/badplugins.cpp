@@ -24,4 +24,10 @@ extern "C" Q_DECL_EXPORT const char* qt_plugin_query_verification_data() {
 extern "C" Q_DECL_EXPORT const char* qt_plugin_query_verification_data() { return VELLIQOR_PLUGIN_VERIFICATION_DATA; }
 #endif
 
+#if defined(UNRESOLVED_SYMBOL)
+// Needs a variable that no library defines: the dynamic loader refuses the whole library.
+extern "C" int velliqor_test_missing_symbol;
+extern "C" Q_DECL_EXPORT int velliqorTestUseMissingSymbol() { return velliqor_test_missing_symbol; }
+#endif
+
 #include "badplugins.moc"

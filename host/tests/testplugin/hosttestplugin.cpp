@@ -6,7 +6,9 @@
 #include "velliqor/gui.h"
 #include "velliqor/journal.h"
 #include "velliqor/messagebox.h"
+#include "velliqor/document.h"
 #include "velliqor/velliqor.h"
+#include "velliqor/workspace.h"
 #include "wox/exception.h"
 #include "wox/interproc_listener.h"
 #include "wox/interproc_receiver.h"
@@ -25,6 +27,7 @@ bool CHostTestPlugIn::setUp() {
   m_listActions.append(new CStampAction(nullptr));
   m_listActions.append(new CGreetAction(nullptr));
   m_listActions.append(new CFailingRequestAction(nullptr));
+  m_listActions.append(new CPageAction(nullptr));
   const bool registered = CPluginFrame::setUpActions(m_listActions, QStringLiteral("menu.tool"));
   CVelliqor::addExternalDeviceIntoWorkspace(this);
   return registered;
@@ -83,4 +86,18 @@ void CFailingRequestAction::exec(bool) {
   if (!receiver.start(nullptr, nullptr, &listener)) return;
   std::vector<char> reply;
   wox::InterProcMsgSender("hosttest", "failing", 16).request({'q'}, reply, 10000);
+}
+
+CHostTestPage::CHostTestPage() : CTopic(QStringLiteral("Test page")) { appendNewPaper(); }
+
+CHostTestPage::~CHostTestPage() { CHostJournal::record(QStringLiteral("~CHostTestPage")); }
+
+void CHostTestPage::leaveTopic() { CHostJournal::record(QStringLiteral("CHostTestPage::leaveTopic")); }
+
+CPageAction::CPageAction(QObject* parent) : CAction(QStringLiteral("hosttest.page"), QIcon(), parent) {}
+
+void CPageAction::exec(bool) {
+  const boost::shared_ptr<CTopic> page(new CHostTestPage);
+  CVelliqor::getWorkspace()->getCurrentDocument()->addTopic(page);
+  CVelliqor::getWorkspace()->setCurrentTopicAndPage(page.get(), -1, -1, true);
 }

@@ -6,6 +6,7 @@
 #include "velliqor/externaldevice.h"
 #include "velliqor/plugin.h"
 #include "velliqor/pluginframe.h"
+#include "velliqor/topic.h"
 
 class CHostTestPlugIn : public CAbstractPlugin, public IExternalDeviceProvider {
   Q_OBJECT
@@ -59,5 +60,23 @@ class CFailingRequestAction : public CAction {
 public:
   explicit CFailingRequestAction(QObject* parent);
   QString getLabelText() const override { return QStringLiteral("Failing request"); }
+  void exec(bool checked) override;
+};
+
+// A page type of the plug-in's own; leaving and destroying it are journalled.
+class CHostTestPage : public CTopic {
+public:
+  CHostTestPage();
+  ~CHostTestPage() override;
+  QString typeName() const override { return QStringLiteral("hosttest page"); }
+  void leaveTopic() override;
+};
+
+// Adds a page of the plug-in's own type to the document and shows it.
+class CPageAction : public CAction {
+  Q_OBJECT
+public:
+  explicit CPageAction(QObject* parent);
+  QString getLabelText() const override { return QStringLiteral("Test page"); }
   void exec(bool checked) override;
 };

@@ -247,9 +247,7 @@ TEST_F(DeviceIo, PeersOfAnotherUserAreRefused) {
 
   // A host process of another user: the simulated camera refuses it.
   const std::string socketPath = camera.devicePath() + "/LumaquilXRO";
-  const std::filesystem::path top = testenv::testDirectory();
-  for (std::filesystem::path p = camera.devicePath(); p != top.parent_path(); p = p.parent_path())
-    chmod(p.c_str(), 0755);
+  const testenv::ScopedOpenFolders open(camera.devicePath(), 0755);
   chmod(socketPath.c_str(), 0777);
   const int refusedBefore = camera.state().refusedPeers;
   const int status = asOtherUser([&] {

@@ -13,6 +13,8 @@
 #include "camdriver/setupapi.h"
 #include "camdriver/testing.h"
 #include "camsim/simulator.h"
+#include "scoped_env.h"
+#include "test_env.h"
 #include "winsys/errors.h"
 #include "winsys/handles.h"
 
@@ -61,11 +63,10 @@ TEST(DeviceLookup, FindsThePluggedCamerasOfEachClassOnly) {
 }
 
 TEST(DeviceLookup, NoDeviceRootMeansNoDevices) {
-  setenv("ZAMO_DEVICE_ROOT", (std::filesystem::temp_directory_path() / "no-such-root-for-zamo").c_str(), 1);
+  const testenv::ScopedEnv root("ZAMO_DEVICE_ROOT", testenv::testDirectory() + "/no-such-root");
   DWORD error = 0;
   EXPECT_TRUE(lookup(camdriver::kInterfaceClassD3k, &error).empty());
   EXPECT_EQ(error, ERROR_SUCCESS);
-  unsetenv("ZAMO_DEVICE_ROOT");
 }
 
 TEST(DeviceLookup, RefusesADeviceRootThatIsNotPrivate) {

@@ -1,7 +1,12 @@
 #pragma once
 // What the shared test main sets up for each test process.
-#include <optional>
+#include <sys/types.h>
+
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "scoped_env.h"
 
 namespace testenv {
 
@@ -13,17 +18,17 @@ std::string testDirectory();
 std::string binPath(const std::string& program);
 std::string libPath(const std::string& library);
 
-// Sets (or with null removes) an environment variable while alive.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
+// Opens every folder from the test process's folder down to path to other users (mode, for example
+// 0711) while alive, and puts the modes back: for tests that let a process of another user in.
+class ScopedOpenFolders {
+public:
+  ScopedOpenFolders(const std::string& path, mode_t mode);
+  ~ScopedOpenFolders();
+  ScopedOpenFolders(const ScopedOpenFolders&) = delete;
+  ScopedOpenFolders& operator=(const ScopedOpenFolders&) = delete;
 
- private:
-  std::string name_;
-  std::optional<std::string> old_;
+private:
+  std::vector<std::pair<std::string, mode_t>> saved_;
 };
 
 }  // namespace testenv

@@ -1,12 +1,15 @@
-// Test main: gives the test process a private folder with its own runtime folder, registry and XDG
-// folders, so that test cases can run in parallel. A process that already inherits ZAMO_TEST_DIR
-// (a death-test child or a helper started by a test) keeps its parent's folder.
+// Test main: gives each test a private folder with its own runtime folder, registry and XDG folders,
+// so that test cases can run in parallel and a program run whole starts every test afresh. A process
+// that already inherits ZAMO_TEST_DIR (a death-test child or a helper started by a test) keeps its
+// parent's folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "per_test_folders.h"
 
 // Sanitizer settings of every test program (read by the sanitizer runtimes before main).
 extern "C" const char* __asan_default_options() {
@@ -35,14 +38,12 @@ int main(int argc, char** argv) {
     }
     dir = pattern;
     owner = true;
-    setenv("ZAMO_TEST_DIR", dir.c_str(), 1);
-    setenv("ZAMO_RUNTIME_DIR", (dir + "/run").c_str(), 1);
-    setenv("ZAMO_REGISTRY", (dir + "/registry.db").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (dir + "/cache").c_str(), 1);
+    // What runs outside any test (static objects, test listing) gets the process folder.
+    testenv::useTestFolder(dir);
   }
   ::testing::InitGoogleTest(&argc, argv);
+  // Appended after gtest's printer, so that the failures it adds at a test's end count for that test.
+  if (owner) ::testing::UnitTest::GetInstance()->listeners().Append(new testenv::PerTestFolders(dir));
   const pid_t self = getpid();
   int result = RUN_ALL_TESTS();
   if (owner && getpid() == self && !std::getenv("ZAMO_KEEP_TEST_DIR")) {

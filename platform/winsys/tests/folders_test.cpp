@@ -4,15 +4,17 @@
 
 #include <fstream>
 
+#include "scoped_env.h"
 #include "test_env.h"
 #include "winsys/errors.h"
 #include "winsys/folders.h"
 
 namespace {
 
-// Each test case runs in its own process, so the environment may be changed freely.
+// The cases vary the environment freely: the fixture puts it back.
 class Folders : public ::testing::Test {
 protected:
+  testenv::ScopedEnvironment environment;
   std::string dir = testenv::testDirectory();
 
   void SetUp() override {

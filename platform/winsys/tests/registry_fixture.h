@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "test_env.h"
+#include "scoped_env.h"
 #include "winsys/registry.h"
 
 namespace regtest {

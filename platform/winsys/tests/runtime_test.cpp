@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "scoped_env.h"
 #include "test_env.h"
 #include "winsys/errors.h"
 #include "winsys/section.h"
@@ -17,16 +18,10 @@ namespace {
 // Points the runtime folder somewhere else for one test.
 class MovedRuntimeFolder : public ::testing::Test {
 protected:
-  void SetUp() override {
-    saved_ = std::getenv("ZAMO_RUNTIME_DIR");
-    folder_ = testenv::testDirectory() + "/other-run";
-    ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
-    setenv("ZAMO_RUNTIME_DIR", folder_.c_str(), 1);
-  }
-  void TearDown() override { setenv("ZAMO_RUNTIME_DIR", saved_.c_str(), 1); }
+  void SetUp() override { ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0); }
 
-  std::string saved_;
-  std::string folder_;
+  std::string folder_ = testenv::testDirectory() + "/other-run";
+  testenv::ScopedEnv runtime_{"ZAMO_RUNTIME_DIR", folder_};
 };
 
 TEST_F(MovedRuntimeFolder, FoldersOpenToOthersAreRefused) {
@@ -75,7 +70,7 @@ TEST_F(MovedRuntimeFolder, LinksAndFilesAreNoFolders) {
   const std::string link = folder_ + "/link";
   ASSERT_EQ(symlink(folder_.c_str(), link.c_str()), 0);
   EXPECT_EQ(winsys::checkPrivateDirectory(link), link + " is not a directory");
-  setenv("ZAMO_RUNTIME_DIR", link.c_str(), 1);
+  runtime_.set(link.c_str());
   EXPECT_THROW(winsys::runtimeDirectory(), winsys::RuntimeDirError);
 }
 

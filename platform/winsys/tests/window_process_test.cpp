@@ -193,25 +193,24 @@ TEST(WindowAcrossProcesses, PeerOfAnotherUserIsRefused) {
   const std::string path = winsys::windowSocketPath(id);
   const winsys::wire::Frame frame{winsys::wire::kSend, id, WM_USER + 5, 0, 1, 0, 7};
   // Open the path on purpose, so that only the peer check stands between the other user and us.
-  ASSERT_EQ(chmod(testenv::testDirectory().c_str(), 0711), 0);
-  ASSERT_EQ(chmod(runtime.c_str(), 0711), 0);
-  ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-  const size_t before = calls().size();
-  struct Case {
-    bool otherUser;
-    int expected;
-  } cases[] = {{false, 1}, {true, 2}};
-  for (const Case& c : cases) {
-    ChildProcess child([&](ChildProcess::Channel&) {
-      if (c.otherUser && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
-      return rawExchange(path, &frame, sizeof frame);
-    });
-    testenv::pumpMessagesFor(100);
-    EXPECT_EQ(child.wait(), c.expected) << (c.otherUser ? "other user" : "same user");
+  {
+    const testenv::ScopedOpenFolders open(runtime, 0711);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    const size_t before = calls().size();
+    struct Case {
+      bool otherUser;
+      int expected;
+    } cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+      ChildProcess child([&](ChildProcess::Channel&) {
+        if (c.otherUser && (setgid(65534) != 0 || setuid(65534) != 0)) return 5;
+        return rawExchange(path, &frame, sizeof frame);
+      });
+      testenv::pumpMessagesFor(100);
+      EXPECT_EQ(child.wait(), c.expected) << (c.otherUser ? "other user" : "same user");
+    }
+    EXPECT_EQ(calls().size(), before + 1);
   }
-  EXPECT_EQ(calls().size(), before + 1);
-  chmod(runtime.c_str(), 0700);
-  chmod(testenv::testDirectory().c_str(), 0700);
   DestroyWindow(window);
 }
 

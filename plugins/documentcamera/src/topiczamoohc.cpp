@@ -21,6 +21,8 @@
 #include "velliqor/view.h"
 #include "velliqor/workspace.h"
 #include "videoplayerproxy.h"
+#include "wox/exception.h"
+#include "zamoopenaction.h"
 
 namespace {
 
@@ -39,6 +41,12 @@ HWND playerMainWindow() {
   int window = 0;
   VideoPlayerProxy::instance()->getMainWindow(window);
   return hwndFromId(static_cast<DWORD>(window));
+}
+
+// The player's own text, else its result code.
+QString openFailureReason(const wox::Exception& refused) {
+  if (!refused.message().empty()) return QString::fromLocal8Bit(refused.message().c_str());
+  return QStringLiteral("the player answered 0x%1").arg(static_cast<quint32>(refused.code()), 8, 16, QLatin1Char('0'));
 }
 
 bool isCalibrate(const CAction* action) {
@@ -96,7 +104,12 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
   // The host's main window is a window of the toolkit, not of the messaging layer: the receiver has
   // no owner window.
   proxy->connectPlayer(nullptr);
-  proxy->open(m_deviceName);
+  try {
+    proxy->open(m_deviceName);
+  } catch (const wox::Exception& refused) {
+    CZamoOhcOpenAction::reportOpenFailure(openFailureReason(refused));
+    throw;
+  }
   proxy->play();
   proxy->showWindow();
   proxy->setOwner(this);

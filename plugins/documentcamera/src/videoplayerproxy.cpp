@@ -151,8 +151,19 @@ int VideoPlayerProxy::sendConnect() {
   return request(bytes.data(), static_cast<unsigned>(bytes.size()), nullptr);
 }
 
+bool VideoPlayerProxy::playerIsThere() {
+  try {
+    return sender_ && sender_->refresh() && IsWindow(sender_->getWindow());
+  } catch (...) {
+    return false;
+  }
+}
+
 int VideoPlayerProxy::connectPlayer(HWND parent) {
-  if (receiver_) return 0;
+  // A receiver kept for a player that has gone (exited, crashed, killed) would only answer every
+  // later request with a failure: it is dropped, and the player is found or started anew.
+  if (receiver_ && playerIsThere()) return 0;
+  if (receiver_) dropReceiver();
   int result = E_FAIL;
   try {
     receiver_.reset(new wox::InterProcMsgReceiver);

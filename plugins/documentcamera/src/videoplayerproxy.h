@@ -47,8 +47,9 @@ public:
   VideoPlayerProxy(const VideoPlayerProxy&) = delete;
   VideoPlayerProxy& operator=(const VideoPlayerProxy&) = delete;
 
-  // 0 when connected (at once when a receiver already exists); else the last failure, and no
-  // receiver is kept. Starts the player and retries for up to a minute when it does not answer.
+  // 0 when connected (at once, without a message, while a receiver exists and the player's receiver
+  // is alive); else the last failure, and no receiver is kept. Starts the player and retries for up
+  // to a minute when it does not answer.
   int connectPlayer(HWND parent);
   // Opens the source and waits until the player leaves the closed state: 0; E_FAIL after 30 s.
   // A refused source throws wox::UserRetryException (the player's text, or its result as code).
@@ -93,6 +94,8 @@ private:
   int sendActionWithString(short code, const QString& argument, std::string* text);
   void query(char code, std::vector<char>& reply);
   int sendConnect();
+  // True while the player's receiver is listed and its window takes connections.
+  bool playerIsThere();
   int startAndRetryConnect();
   int waitWhileClosed(int timeoutMs);
   void onEvent(std::istream& in);

@@ -1,6 +1,8 @@
 #include "zamoopenaction.h"
 
 #include <QIcon>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 #include "devicelist.h"
 #include "packagepaths.h"
@@ -19,6 +21,12 @@ namespace {
 
 const char kTrace[] = "zamoactions";
 const char kDevicePrefix[] = "@Zamo";
+
+// Set while the open action shows a page: it reports a failure itself.
+bool& actionIsShowing() {
+  static bool value = false;
+  return value;
+}
 
 }  // namespace
 
@@ -102,6 +110,7 @@ void CZamoOhcOpenAction::showDevice(const QString& deviceName) {
     shown = topic.get();
   }
   try {
+    const QScopedValueRollback<bool> showing(actionIsShowing(), true);
     workspace->setCurrentTopicAndPage(shown, -1, -1, true);
     return;
   } catch (...) {
@@ -109,6 +118,16 @@ void CZamoOhcOpenAction::showDevice(const QString& deviceName) {
   // The camera could not be opened: the document is left as it was and the user is told.
   if (created) workspace->deleteTopic(document->getTopicIndex(shown));
   if (previousTopic && previousTopic != shown) workspace->setCurrentTopicAndPage(previousTopic, previousPaperId, -1, true);
+  showOpenFailure();
+}
+
+void CZamoOhcOpenAction::reportOpenFailure(const QString& reason) {
+  CLogSystem::write(QStringLiteral("ERROR"), QStringLiteral("Cannot open the camera page: %1").arg(reason));
+  if (actionIsShowing()) return;
+  QTimer::singleShot(0, [] { showOpenFailure(); });
+}
+
+void CZamoOhcOpenAction::showOpenFailure() {
   CActionUtilities::messageBox(0, CTopLevelWidgetParentHelper::get()->getCurrentParent(),
                                QStringLiteral("Dravelin Software"),
                                tr("Cannot open zamo device. Please make sure it is connected."), QMessageBox::Ok,

@@ -19,6 +19,11 @@ public:
 
   const CPluginTranslation& translation() const { return m_translation; }
 
+  // A camera page that cannot open: the reason goes to the log; the user is told with the failure
+  // box, by the open action itself while it is showing the page, else (the host's own page list) once
+  // the host has returned to the page shown before.
+  static void reportOpenFailure(const QString& reason);
+
 public slots:
   virtual void slottLanguageChanged();
 
@@ -26,6 +31,7 @@ private:
   // The device id to open; empty when nothing is to be opened.
   QString chooseDevice() const;
   void showDevice(const QString& deviceName);
+  static void showOpenFailure();
 
   CPluginTranslation m_translation;
 };

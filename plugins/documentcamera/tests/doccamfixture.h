@@ -11,15 +11,13 @@
 
 #include "packagepaths.h"
 #include "pump_messages.h"
+#include "scoped_env.h"
 #include "velliqor/testkit.h"
 #include "videoplayerproxy.h"
 
 class DocCamTest : public ::testing::Test {
 protected:
-  DocCamTest() : builtBin_(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR"))) {
-    // No player program anywhere unless a test puts one into the package.
-    qputenv("ZAMO_BIN_DIR", emptyBin_.path().toLocal8Bit());
-  }
+  DocCamTest() = default;
   ~DocCamTest() override {
     // Pages send their last requests while the player link still exists.
     kit.core().shutDownDocuments();
@@ -46,11 +44,13 @@ protected:
 
   // The build's program folder (the registration tool, the player once built).
   QString builtBinFolder() const { return builtBin_; }
-  void useBuiltPrograms() { qputenv("ZAMO_BIN_DIR", builtBin_.toLocal8Bit()); }
+  void useBuiltPrograms() { binFolder_.set(builtBin_.toLocal8Bit().constData()); }
 
   CHostTestKit kit;
 
 private:
-  QString builtBin_;
+  QString builtBin_ = QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR"));
   QTemporaryDir emptyBin_;
+  // No player program anywhere unless a test puts one into the package.
+  testenv::ScopedEnv binFolder_{"ZAMO_BIN_DIR", emptyBin_.path().toLocal8Bit().constData()};
 };

@@ -27,6 +27,12 @@ DeviceList devices(std::initializer_list<std::pair<const char16_t*, const char16
   return list;
 }
 
+// The device list of one connected camera.
+int oneCamera(DeviceList& list) {
+  list = devices({{u"Zamo Document Camera", u"@Zamo"}});
+  return 0;
+}
+
 class NamedTopic : public CTopic {
 public:
   explicit NamedTopic(const QString& type) : CTopic(type), type_(type) { appendNewPaper(); }
@@ -98,10 +104,7 @@ TEST_F(OpenActionTest, WithoutTheControlRegisteredThereIsNoDevice) {
 
 TEST_F(OpenActionTest, OneDeviceOpensItsPageOnceAndShowsItAgain) {
   FakePlayer player;
-  ScopedDeviceListSource one([](DeviceList& list) {
-    list = devices({{u"Zamo Document Camera", u"@Zamo"}});
-    return 0;
-  });
+  ScopedDeviceListSource one(oneCamera);
   CZamoOhcOpenAction action(nullptr);
   EXPECT_TRUE(action.isEnabled());
   action.exec(false);
@@ -156,10 +159,7 @@ TEST_F(OpenActionTest, FailedOpenRestoresTheDocumentAndTellsTheUser) {
     CHostTestKit::processEvents();
     std::unique_ptr<FakePlayer> player;
     if (c.playerRuns) player.reset(new FakePlayer);
-    ScopedDeviceListSource one([](DeviceList& list) {
-      list = devices({{u"Zamo Document Camera", u"@Zamo"}});
-      return 0;
-    });
+    ScopedDeviceListSource one(oneCamera);
     CZamoOhcOpenAction action(nullptr);
     if (c.pageShownAgain) {
       action.exec(false);
@@ -186,7 +186,31 @@ TEST_F(OpenActionTest, FailedOpenRestoresTheDocumentAndTellsTheUser) {
     EXPECT_EQ(box.text, "Cannot open zamo device. Please make sure it is connected.");
     EXPECT_EQ(box.buttons, static_cast<int>(QMessageBox::Ok));
     EXPECT_EQ(box.defaultButton, static_cast<int>(QMessageBox::Ok));
+    CHostTestKit::processEvents();
+    EXPECT_EQ(kit.messageBoxes().size(), boxes + 1);  // told once
   }
+}
+
+TEST_F(OpenActionTest, APageTheHostShowsThatCannotOpenTellsTheUserOnceTheHostHasMovedOn) {
+  FakePlayer player;
+  ScopedDeviceListSource one(oneCamera);
+  CZamoOhcOpenAction action(nullptr);
+  action.exec(false);
+  CTopic* page = workspace()->getCurrentTopic();
+  ASSERT_EQ(cameraPages(), 1);
+  workspace()->setCurrentTopicAndPage(document()->getWhiteboardTopic(), -1, -1, true);
+  player.configure([](FakePlayer::Settings& s) { s.openResult = E_FAIL; });
+  const int boxes = kit.messageBoxes().size();
+
+  // The host's own page list: the failure reaches the host, which goes back to the page before.
+  EXPECT_ANY_THROW(workspace()->setCurrentTopicAndPage(page, -1, -1, true));
+  workspace()->setCurrentTopicAndPage(document()->getWhiteboardTopic(), -1, -1, true);
+  EXPECT_EQ(kit.messageBoxes().size(), boxes);
+  CHostTestKit::processEvents();
+  ASSERT_EQ(kit.messageBoxes().size(), boxes + 1);
+  EXPECT_EQ(kit.messageBoxes().last().title, "Dravelin Software");
+  EXPECT_EQ(kit.messageBoxes().last().text, "Cannot open zamo device. Please make sure it is connected.");
+  EXPECT_EQ(cameraPages(), 1);  // the page stays in the document
 }
 
 TEST_F(OpenActionTest, NotOfferedOverPresentationsOrWithoutAPage) {

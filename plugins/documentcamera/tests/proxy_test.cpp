@@ -51,6 +51,29 @@ TEST_F(ProxyTest, ConnectsToARunningPlayerWithItsReceiverName) {
   EXPECT_EQ(player.requests().size(), 1u);
 }
 
+TEST_F(ProxyTest, APlayerThatHasGoneIsStartedAgainAtTheNextConnect) {
+  putPlayerProgram();
+  winsys::ManualClock clock;
+  ScopedProxyClock useClock(clock);
+  auto player = std::make_unique<FakePlayer>();
+  ASSERT_EQ(proxy->connectPlayer(nullptr), 0);
+  const std::string first = proxy->receiverName();
+  int launches = 0;
+  VideoPlayerProxy::setLauncher([&](const QString&, const QStringList&) {
+    ++launches;
+    player = std::make_unique<FakePlayer>();
+    return true;
+  });
+
+  player.reset();  // the player exits while the link is kept
+  EXPECT_EQ(proxy->connectPlayer(nullptr), 0);
+  EXPECT_EQ(launches, 1);
+  ASSERT_TRUE(player);
+  EXPECT_NE(proxy->receiverName(), first);
+  EXPECT_EQ(player->connectedReceiver(), proxy->receiverName());
+  EXPECT_EQ(proxy->play(), 0);
+}
+
 TEST_F(ProxyTest, StartsTheProgramOnceAndRetriesEvery500msUntilItAnswers) {
   putPlayerProgram();
   winsys::ManualClock clock;

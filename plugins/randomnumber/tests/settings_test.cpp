@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "hostile_paths.h"
+#include "scoped_env.h"
 #include "settingswnd.h"
 #include "slotsettings.h"
 #include "slottest.h"
@@ -38,13 +39,11 @@ TEST_F(SettingsTest, FolderLiesInTheApplicationDataFolderAndIsCreated) {
 }
 
 TEST_F(SettingsTest, FolderFallsBackToHomeWhenItCannotBeMade) {
-  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
   // A plain file where the folder's parent should be.
-  const QString blocker = QString::fromLocal8Bit(saved) + "-file";
+  const QString blocker = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "-file";
   writeFile(blocker, "x");
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker));
+  const testenv::ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(blocker).constData());
   EXPECT_EQ(getPlatformSettingsDir(), QDir::homePath());
-  qputenv("XDG_CONFIG_HOME", saved);
 }
 
 TEST_F(SettingsTest, StoredCountIsUsedOnlyWhenItFitsTheDrums) {

@@ -8,6 +8,7 @@
 
 #include "geohelper.h"
 #include "handles.h"
+#include "scoped_env.h"
 #include "testsupport.h"
 #include "velliqor/log.h"
 #include "velliqor/velliqor.h"
@@ -197,7 +198,7 @@ TEST_F(HandlesTest, FixedCursors) {
 // A host whose resources lack the pen cursor.
 TEST(HandlesWithoutPenCursor, DrawingHandlesShowTheArrowAndNothingElseChanges) {
   QTemporaryDir emptyResources;
-  qputenv("VELLIQOR_RESOURCE_DIR", emptyResources.path().toLocal8Bit());
+  const testenv::ScopedEnv resources("VELLIQOR_RESOURCE_DIR", emptyResources.path().toLocal8Bit().constData());
   CHostTestKit kit;
   ASSERT_FALSE(QFile::exists(CVelliqor::getResourceFilePath("cursors/quillmark_cursor") + ".png"));
   Laid laid(3000, -45, 90);

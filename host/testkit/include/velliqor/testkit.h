@@ -3,6 +3,8 @@
 // installed-plug-ins folder and settings, a journal of host calls, captured message boxes and the
 // switches that tests need to vary.
 #include <QList>
+#include <QMetaObject>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -18,6 +20,33 @@
 
 class QApplication;
 class QMainWindow;
+
+// A signal connection that ends with the scope: for tests that connect lambdas capturing locals to
+// process-wide senders such as CControlSignalSource.
+class CScopedConnection {
+public:
+  explicit CScopedConnection(QMetaObject::Connection connection) : connection_(connection) {}
+  ~CScopedConnection() { QObject::disconnect(connection_); }
+  CScopedConnection(const CScopedConnection&) = delete;
+  CScopedConnection& operator=(const CScopedConnection&) = delete;
+
+private:
+  QMetaObject::Connection connection_;
+};
+
+// Keeps the board's grid (spacing, snapping: process-wide host settings) while alive, and puts it
+// back at the end.
+class CScopedGridSettings {
+public:
+  CScopedGridSettings();
+  ~CScopedGridSettings();
+  CScopedGridSettings(const CScopedGridSettings&) = delete;
+  CScopedGridSettings& operator=(const CScopedGridSettings&) = delete;
+
+private:
+  double spacing_;
+  bool snap_;
+};
 
 class CHostTestKit {
 public:
@@ -79,6 +108,7 @@ public:
   static void processEvents();
 
 private:
+  CScopedGridSettings grid_;
   std::unique_ptr<QApplication> ownApplication_;
   QTemporaryDir pluginsDir_;
   QTemporaryDir settingsDir_;

@@ -52,9 +52,12 @@ TEST_F(RealPlayerTest, OpenActionShowsTheCameraPictureInThePage) {
   QTest::mouseClick(page->contextBar()->button(4), Qt::LeftButton);
   pumpUntil([&] { return camera->state().autoFocus == 1; });
 
-  // Closing the page ends the player.
-  CVelliqor::getWorkspace()->deleteTopic(CVelliqor::getWorkspace()->getCurrentDocument()->getTopicIndex(page));
+  // Closing the page ("Close page") ends the player and shows the whiteboard again.
+  CWorkspace* workspace = CVelliqor::getWorkspace();
+  ASSERT_TRUE(workspace->closeCurrentTopic());
   EXPECT_FALSE(VideoPlayerProxy::instance()->hasReceiver());
+  EXPECT_EQ(workspace->getCurrentTopic(), workspace->getCurrentDocument()->getWhiteboardTopic());
+  EXPECT_EQ(workspace->getCurrentDocument()->getTopicCount(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "scriptqueries.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "mainwindow.h"
+#include "velliqor/component.h"
+#include "velliqor/core.h"
+#include "velliqor/paper.h"
+#include "velliqor/topic.h"
+#include "velliqor/workspace.h"
+
+namespace {
+
+QString rectText(const QWidget* widget, const QRect& local) {
+  const QPoint topLeft = widget->mapToGlobal(local.topLeft());
+  return QStringLiteral("%1 %2 %3 %4").arg(topLeft.x()).arg(topLeft.y()).arg(local.width()).arg(local.height());
+}
+
+QString toolButton(CMainWindow& window, const QString& name) {
+  for (QToolBar* strip : window.findChildren<QToolBar*>()) {
+    for (QAction* action : strip->actions()) {
+      QWidget* button = strip->widgetForAction(action);
+      if (action->text() == name && button && button->isVisible()) return rectText(button, button->rect());
+    }
+  }
+  return QString();
+}
+
+QString topicRow(CMainWindow& window, int row) {
+  auto* list = window.findChild<QListWidget*>();
+  QListWidgetItem* item = list ? list->item(row) : nullptr;
+  return item ? rectText(list->viewport(), list->visualItemRect(item)) : QString();
+}
+
+// The shown frameless top-level window other than the main window, and its n-th button from the left.
+QString floatingBarButton(CMainWindow& window, int index) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == &window || !top->isVisible() || !(top->windowFlags() & Qt::FramelessWindowHint)) continue;
+    QList<QAbstractButton*> buttons = top->findChildren<QAbstractButton*>();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) { return a->x() < b->x(); });
+    if (index >= 0 && index < buttons.size()) return rectText(buttons[index], buttons[index]->rect());
+  }
+  return QString();
+}
+
+}  // namespace
+
+QString describeCurrentPage(CVelliqorCore& core) {
+  CTopic* topic = core.workspace()->getCurrentTopic();
+  CPaper* paper = core.workspace()->getCurrentPaper();
+  if (!topic || !paper) return QString();
+  QStringList parts{topic->typeName() + QLatin1Char(':')};
+  for (const auto& component : paper->getComponents()) parts << component->getType();
+  return parts.join(QLatin1Char(' '));
+}
+
+QString describeMessageBox() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  return box ? box->windowTitle() + QStringLiteral(": ") + box->text() : QString();
+}
+
+QString locateOnScreen(const QString& what, CMainWindow& window) {
+  const QString kind = what.section(QLatin1Char(' '), 0, 0);
+  const QString argument = what.section(QLatin1Char(' '), 1).trimmed();
+  if (kind == QLatin1String("window")) {
+    const QRect frame = window.frameGeometry();
+    return QStringLiteral("%1 %2 %3 %4 %5 %6").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+        .arg(window.winId())
+        .arg(window.testAttribute(Qt::WA_TranslucentBackground) ? "translucent" : "opaque");
+  }
+  if (kind == QLatin1String("tool")) return toolButton(window, argument);
+  bool number = false;
+  const int index = argument.toInt(&number);
+  if (!number) return QString();
+  if (kind == QLatin1String("topic")) return topicRow(window, index);
+  if (kind == QLatin1String("bar")) return floatingBarButton(window, index);
+  return QString();
+}

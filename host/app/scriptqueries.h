@@ -1,0 +1,18 @@
+#pragma once
+// What a script can ask of the running host, for programs that drive it from outside (tests with
+// real pointer input, the run command). Each answer is one line of text; empty when there is none.
+#include <QString>
+
+class CMainWindow;
+class CVelliqorCore;
+
+// "<topic type>: <component type>..." of the page shown now.
+QString describeCurrentPage(CVelliqorCore& core);
+// "<title>: <text>" of the message box that is open.
+QString describeMessageBox();
+// "<x> <y> <width> <height> [...]" in screen pixels of what the user would point at:
+//   window         the main window, then its native window and "translucent" or "opaque"
+//   tool <name>    the tool strip's button of a board tool
+//   topic <row>    a row of the topic list
+//   bar <n>        the n-th button (from 0) of the floating bar that is shown (a page's context bar)
+QString locateOnScreen(const QString& what, CMainWindow& window);

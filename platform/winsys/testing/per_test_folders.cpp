@@ -1,0 +1,38 @@
+#include "per_test_folders.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace testenv {
+
+void useTestFolder(const std::string& folder) {
+  setenv("ZAMO_TEST_DIR", folder.c_str(), 1);
+  setenv("ZAMO_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+  setenv("ZAMO_REGISTRY", (folder + "/registry.db").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+}
+
+void PerTestFolders::OnTestStart(const ::testing::TestInfo&) {
+  // Short names: socket paths below the runtime folder have a small limit.
+  folder_ = root_ + "/" + std::to_string(++count_);
+  if (mkdir(folder_.c_str(), 0700) != 0) ADD_FAILURE() << "cannot create the test folder " << folder_;
+  useTestFolder(folder_);
+  environment_ = currentEnvironment();
+}
+
+void PerTestFolders::OnTestEnd(const ::testing::TestInfo&) {
+  for (const std::string& change : restoreEnvironment(environment_))
+    ADD_FAILURE() << "the test left the environment variable " << change;
+  if (!std::getenv("ZAMO_KEEP_TEST_DIR")) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  // Between tests and after the last one, the process folder is in use again.
+  useTestFolder(root_);
+}
+
+}  // namespace testenv

@@ -1,0 +1,360 @@
+// The camera page as a user sees it: the whiteboard, the player and the simulated camera together on a
+// virtual screen, driven with real pointer input and judged by full-screen captures and the window
+// order, once on a plain X server and once with a compositing manager.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <xcb/xcb.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "camsim/simulator.h"
+#include "test_env.h"
+
+namespace {
+
+const char kPackage[] = "jp.zaviravoror.zamotopicplugin-2.2";
+const char kPluginId[] = "\\jp.zaviravoror.zamotopicplugin-2.2";
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QThread::msleep(100);
+  }
+  return true;
+}
+
+QString output(const QString& program, const QStringList& arguments, const QString& display) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("DISPLAY", display);
+  process.setProcessEnvironment(env);
+  process.start(program, arguments);
+  process.waitForFinished(20000);
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void stop(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+}
+
+// A virtual screen of its own, with a compositing manager when asked.
+class VirtualScreen {
+public:
+  explicit VirtualScreen(bool compositor) {
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    if (server_.waitForReadyRead(20000)) name_ = ":" + QString::fromUtf8(server_.readLine()).trimmed();
+    if (compositor && !name_.isEmpty()) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert("DISPLAY", name_);
+      compositor_.setProcessEnvironment(env);
+      compositor_.start("xcompmgr", QStringList());
+      if (!waitFor([this] { return compositorOwnsTheScreen(); }, 10000)) name_.clear();
+    }
+  }
+  ~VirtualScreen() {
+    stop(compositor_);
+    stop(server_);
+  }
+  // ":<n>"; empty when the server (or the compositor asked for) did not come up.
+  QString name() const { return name_; }
+
+  QImage capture(const QString& file) const {
+    output("import", {"-window", "root", file}, name_);
+    return QImage(file);
+  }
+  // xdotool with these arguments, on this screen.
+  void input(const QStringList& arguments) const { output("xdotool", arguments, name_); }
+  void click(const QPoint& at, int count = 1) const {
+    input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    QThread::msleep(100);
+    input({"click", "--repeat", QString::number(count), "--delay", "80", "1"});
+  }
+  void drag(const QPoint& from, const QPoint& to) const {
+    input({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+      QThread::msleep(50);
+      const QPoint at = from + (to - from) * step / 4;
+      input({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    }
+    QThread::msleep(100);
+    input({"mouseup", "1"});
+  }
+  // The root's children, top first: id and the rest of xwininfo's line.
+  QList<QPair<quint64, QString>> windowsTopFirst() const {
+    QList<QPair<quint64, QString>> windows;
+    const QRegularExpression line("^\\s+(0x[0-9a-f]+) (.*)$");
+    for (const QString& text : output("xwininfo", {"-root", "-children"}, name_).split('\n')) {
+      const QRegularExpressionMatch match = line.match(text);
+      if (match.hasMatch()) windows.append({match.captured(1).toULongLong(nullptr, 16), match.captured(2)});
+    }
+    return windows;
+  }
+  bool isViewable(quint64 window) const {
+    return output("xwininfo", {"-id", QString::number(window)}, name_).contains("IsViewable");
+  }
+
+private:
+  bool compositorOwnsTheScreen() const {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(name_.toLocal8Bit().constData(), &screen);
+    bool owned = false;
+    if (!xcb_connection_has_error(connection)) {
+      const QByteArray atomName = "_NET_WM_CM_S" + QByteArray::number(screen);
+      xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+          connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(atomName.size()), atomName.constData()),
+          nullptr);
+      if (atom) {
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        owned = owner && owner->owner != XCB_WINDOW_NONE;
+        std::free(owner);
+      }
+      std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return owned;
+  }
+
+  QProcess server_;
+  QProcess compositor_;
+  QString name_;
+};
+
+// The whiteboard program, driven through its script input as a person drives it through the screen.
+class Whiteboard {
+public:
+  Whiteboard(const QString& display, const QString& pluginFolder) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ZAMO_PLUGIN_DIR", pluginFolder);
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start(QString::fromStdString(testenv::binPath("Velliqor")), {"--script", "-"});
+    process_.waitForStarted(10000);
+  }
+  ~Whiteboard() {
+    if (process_.state() != QProcess::NotRunning) {
+      process_.write("quit\n");
+      if (!process_.waitForFinished(20000)) stop(process_);
+    }
+  }
+  // Runs one command; its answer line ("<command> <answer>") without the command, or "ok" for a
+  // command that answers nothing; empty when it failed or did not end within timeoutMs.
+  QString run(const QString& command, int timeoutMs = 60000) {
+    process_.write((command + "\n").toUtf8());
+    QElapsedTimer timer;
+    timer.start();
+    QString answer = "ok";
+    while (timer.elapsed() < timeoutMs) {
+      while (process_.canReadLine()) {
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line == "ok " + command) return answer;
+        if (line == "FAILED " + command) return QString();
+        if (line.startsWith(command + " ")) answer = line.mid(command.size() + 1);
+      }
+      process_.waitForReadyRead(100);
+    }
+    return QString();
+  }
+  // Asks until the answer matches (the host keeps its own pace); the last answer.
+  QString runUntil(const QString& command, const QRegularExpression& wanted, int timeoutMs = 30000) {
+    QString answer;
+    waitFor([&] { return (answer = run(command)).contains(wanted); }, timeoutMs);
+    return answer;
+  }
+  QRect locate(const QString& what) {
+    const QStringList fields = run("where " + what).split(' ');
+    return fields.size() >= 4 ? QRect(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt()) : QRect();
+  }
+  QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+private:
+  QProcess process_;
+};
+
+// Player programs started for this test (found by the test's own runtime folder).
+QList<int> runningPlayers() {
+  QList<int> players;
+  const QByteArray runtime = "ZAMO_RUNTIME_DIR=" + qgetenv("ZAMO_RUNTIME_DIR");
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    bool number = false;
+    const int pid = entry.toInt(&number);
+    if (!number || QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget().section('/', -1) != "ZamoPlayer") continue;
+    QFile environ(QString("/proc/%1/environ").arg(pid));
+    if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(runtime)) players.append(pid);
+  }
+  return players;
+}
+
+// Share of equal pixels of a region in two pictures.
+double sameShare(const QImage& a, const QImage& b, const QRect& region) {
+  int same = 0;
+  for (int y = region.top(); y <= region.bottom(); ++y) {
+    for (int x = region.left(); x <= region.right(); ++x) same += (a.pixel(x, y) & 0xFFFFFF) == (b.pixel(x, y) & 0xFFFFFF);
+  }
+  return region.isEmpty() ? 0.0 : double(same) / (region.width() * region.height());
+}
+
+class BoardOverPictureTest : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override {
+    screen = std::make_unique<VirtualScreen>(compositor());
+    ASSERT_FALSE(screen->name().isEmpty()) << "no virtual screen (Xvfb, xcompmgr)";
+    camera = &sim.plug(1);
+    installPackage();
+    board = std::make_unique<Whiteboard>(screen->name(), plugins());
+  }
+  void TearDown() override {
+    board.reset();
+    for (int pid : runningPlayers()) ::kill(pid, SIGKILL);
+  }
+  virtual bool compositor() const { return GetParam(); }
+
+  QString folder() const { return QString::fromStdString(testenv::testDirectory()); }
+  QString plugins() const { return folder() + "/plugins"; }
+  // The built package, linked into a plug-in folder of the test's own.
+  void installPackage() {
+    const QString built = QString::fromStdString(testenv::libPath("../plugins/")) + kPackage;
+    const QString package = plugins() + "/" + kPackage;
+    QDir(package).removeRecursively();  // left by an earlier test of the same run
+    ASSERT_TRUE(QDir().mkpath(package + "/player"));
+    for (const char* file : {"libzamotopicplugin.so", "zamotopicplugin_en.qm", "zamotopicplugin_ja.qm",
+                             "player/ZamoPlayer", "player/ZM_ZozivoravIvu.so"}) {
+      ASSERT_TRUE(QFile::link(built + "/" + file, package + "/" + file)) << file;
+    }
+  }
+
+  // Opens the camera page through the Insert action and waits until the player shows its window.
+  void openCameraPage() {
+    ASSERT_EQ(board->run("trigger zamo.open"), "ok") << board->errors().toStdString();
+    ASSERT_EQ(board->run("page"), "ZAMO OHC: image");
+    ASSERT_TRUE(waitFor([this] { return playerWindow() != 0 && screen->isViewable(playerWindow()); }, 20000));
+  }
+  quint64 boardWindow() { return board->run("where window").section(' ', 4, 4).toULongLong(); }
+  quint64 playerWindow() const {
+    for (const auto& window : screen->windowsTopFirst()) {
+      if (window.second.contains("(\"ZamoPlayer\"") && !window.second.contains(" 1x1+")) return window.first;
+    }
+    return 0;
+  }
+  // Position in the window order, top first; -1 when not there.
+  int stackPosition(quint64 window) const {
+    const auto windows = screen->windowsTopFirst();
+    for (int i = 0; i < windows.size(); ++i) {
+      if (windows[i].first == window) return i;
+    }
+    return -1;
+  }
+  QString shot(const QString& name) const { return folder() + "/" + name + ".png"; }
+  QRect toolStrip() { return board->locate("tool pen").united(board->locate("tool selection")); }
+
+  std::unique_ptr<VirtualScreen> screen;
+  camsim::Simulator sim;
+  camsim::SimCamera* camera = nullptr;
+  std::unique_ptr<Whiteboard> board;
+};
+
+TEST_P(BoardOverPictureTest, PenOverTheLivePictureWritesOnThePageAndCaptureKeepsBoth) {
+  openCameraPage();
+  EXPECT_EQ(board->run("where window").section(' ', 5), compositor() ? "translucent" : "opaque");
+  // The board stays above the player's full-screen window: its tool strip shows on the screen.
+  const quint64 boardId = boardWindow();
+  ASSERT_NE(boardId, 0u);
+  EXPECT_TRUE(waitFor([&] { return stackPosition(boardId) >= 0 && stackPosition(boardId) < stackPosition(playerWindow()); }, 5000))
+      << "board " << stackPosition(boardId) << ", player " << stackPosition(playerWindow());
+  const QImage onScreen = screen->capture(shot("camera-page"));
+  ASSERT_EQ(board->run("screenshot " + shot("board-alone")), "ok");
+  const QImage alone(shot("board-alone"));
+  ASSERT_FALSE(onScreen.isNull());
+  EXPECT_GT(sameShare(onScreen, alone, toolStrip()), 0.9);
+
+  // The pen, chosen on the tool strip, draws over the picture: the stroke is the page's.
+  screen->click(toolStrip().topLeft() + QPoint(8, 8));
+  ASSERT_TRUE(board->runUntil("page", QRegularExpression("^ZAMO OHC")).startsWith("ZAMO OHC"));
+  const QRect window = board->locate("window");
+  const QPoint middle = window.topLeft() + QPoint(window.width() / 2, window.height() / 2);
+  screen->drag(middle - QPoint(120, 60), middle + QPoint(120, 60));
+  EXPECT_EQ(board->runUntil("page", QRegularExpression("line")), "ZAMO OHC: image line");
+  screen->capture(shot("pen-stroke"));
+
+  // The bar's capture button copies picture and stroke onto a whiteboard page, which is shown.
+  screen->click(board->locate("bar 0").center());
+  EXPECT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard: image line");
+  screen->capture(shot("captured"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BoardOverPictureTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("WithCompositor") : std::string("PlainX");
+                         });
+
+class CameraPageLifeTest : public BoardOverPictureTest {
+protected:
+  bool compositor() const override { return false; }
+  QPoint topicRow(int row) { return board->locate(QString("topic %1").arg(row)).center(); }
+};
+
+TEST_F(CameraPageLifeTest, AKilledPlayerIsStartedAgainWhenThePageIsChosen) {
+  openCameraPage();
+  const QList<int> first = runningPlayers();
+  ASSERT_EQ(first.size(), 1);
+  ::kill(first[0], SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return !runningPlayers().contains(first[0]); }, 10000));
+
+  screen->click(topicRow(0), 2);
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard:");
+  screen->click(topicRow(1), 2);
+  EXPECT_EQ(board->runUntil("page", QRegularExpression("^ZAMO OHC")), "ZAMO OHC: image");
+  ASSERT_TRUE(waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != first[0]; }, 20000));
+  // Live again: the picture changes from one capture to the next.
+  const QRect window = board->locate("window");
+  const QImage before = screen->capture(shot("before"));
+  QThread::msleep(1500);
+  const QImage after = screen->capture(shot("after"));
+  EXPECT_LT(sameShare(before, after, window), 0.99);
+}
+
+TEST_F(CameraPageLifeTest, APageThatCannotOpenSaysSoAndTheWhiteboardStays) {
+  openCameraPage();
+  screen->click(topicRow(0), 2);
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard:");
+  camera->unplug();
+
+  screen->click(topicRow(1), 2);
+  EXPECT_EQ(board->runUntil("box", QRegularExpression(".")),
+            "Dravelin Software: Cannot open zamo device. Please make sure it is connected.");
+  screen->capture(shot("cannot-open"));
+  EXPECT_EQ(board->run("dialog accept"), "ok");
+  EXPECT_EQ(board->run("page"), "whiteboard:");
+  // The log names the reason: the player's own message.
+  EXPECT_TRUE(board->errors().contains(
+      QRegularExpression("Cannot open the camera page: .*\\(VD005\\)", QRegularExpression::DotMatchesEverythingOption)));
+}
+
+TEST_F(CameraPageLifeTest, UninstallingWithTheOpenPageClosesItAndThePlayer) {
+  openCameraPage();
+  ASSERT_EQ(runningPlayers().size(), 1);
+  EXPECT_EQ(board->run(QString("uninstall ") + kPluginId, 30000), "ok");
+  EXPECT_EQ(board->run("page"), "whiteboard:");
+  EXPECT_TRUE(waitFor([] { return runningPlayers().isEmpty(); }, 15000));
+}
+
+}  // namespace
