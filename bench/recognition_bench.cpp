@@ -166,6 +166,8 @@ void BM_ResampleOnly(benchmark::State& state) {
     characters += written(sample);
   }
   state.SetItemsProcessed(characters);
+  state.counters["per_character_ms"] =
+      benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ResampleOnly)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 
 #include "best_combinations.h"
 #include "ink_layout.h"
@@ -18,8 +19,8 @@ constexpr size_t kMostStrokesPerCharacter = 6;
 constexpr double kWidestCharacter = 1.6;   // in capital heights
 constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
 constexpr double kCharacterCost = 0.005;   // each character read costs this: a shape is not cut up for nothing
-constexpr double kGapCost = 0.3;           // per character height of blank between the parts of one character
-constexpr double kFreeGap = 0.1;           // beyond this blank (as between the ticks of a double quote)
+constexpr double kGapCost = 1.0;           // per character height of blank between the parts of one character
+constexpr double kFreeGap = 0.05;           // beyond this blank (as between the ticks of a double quote)
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
@@ -158,16 +159,46 @@ void keepBest(std::vector<LineReading>& readings, size_t limit) {
   if (readings.size() > limit) readings.resize(limit);
 }
 
-size_t groupCount(const std::vector<Line>& lines) {
+// A narrow mark right above or below a neighbouring group (the dots of : ; ! ? i j, slightly off to
+// one side) belongs with it: the groups are joined where they miss overlapping by a little.
+std::vector<Strokes> withStackedMarksJoined(const std::vector<Strokes>& groups, double height) {
+  constexpr double kNarrow = 0.15;  // of the typical height
+  constexpr double kMiss = 0.15;
+  std::vector<Strokes> joined;
+  for (const Strokes& group : groups) {
+    if (!joined.empty()) {
+      const Box before = boundsOf(joined.back()), box = boundsOf(group);
+      const bool narrow = std::min(before.width(), box.width()) < kNarrow * height;
+      const bool stacked = box.top > before.bottom || before.top > box.bottom;
+      if (narrow && stacked && box.left - before.right < kMiss * height) {
+        joined.back().insert(joined.back().end(), group.begin(), group.end());
+        continue;
+      }
+    }
+    joined.push_back(group);
+  }
+  return joined;
+}
+
+// The groups of the lines that are more than marks (dots and ticks part easily on any slant).
+size_t letterCount(const std::vector<Line>& lines) {
+  constexpr double kMarkHeight = 0.25;  // of the line's height
   size_t count = 0;
-  for (const Line& line : lines) count += line.size();
+  for (const Line& line : lines) {
+    const double height = boundsOf(std::accumulate(line.begin(), line.end(), Strokes{}, [](Strokes all, const Strokes& group) {
+                                     all.insert(all.end(), group.begin(), group.end());
+                                     return all;
+                                   })).height();
+    for (const Strokes& group : line) count += boundsOf(group).height() >= kMarkHeight * height;
+  }
   return count;
 }
 
 }  // namespace
 
-std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, double slantPenalty, size_t limit) {
-  if (groups.empty() || limit == 0) return {};
+std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, double slantPenalty, size_t limit) {
+  if (laidOut.empty() || limit == 0) return {};
+  const std::vector<Strokes> groups = withStackedMarksJoined(laidOut, typicalHeight(laidOut));
   const double height = typicalHeight(groups);
   const ClassifyOptions options{height, slantPenalty};
   const std::vector<double> weights = weightsOf(groups, height);
@@ -191,7 +222,8 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& groups, doubl
     }
     singles.push_back(&segments[i].front());
   }
-  const LineGuide guide = guideOf(singles);
+  // A lone group has nothing to measure it against: its shape alone decides.
+  const LineGuide guide = groups.size() > 1 ? guideOf(singles) : LineGuide{};
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
   std::vector<bool> wordBefore(groups.size(), false);
@@ -238,7 +270,7 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   double slantPenalty = kUnknownSlantPenalty;
   if (slant.evidence >= kSlantEvidence) {
     std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
-    if (groupCount(upright) > 1 && groupCount(upright) >= groupCount(lines)) {
+    if (letterCount(upright) > 1 && letterCount(upright) >= letterCount(lines)) {
       lines = std::move(upright);
       slantPenalty = kLineSlantPenalty;
     }

@@ -2,6 +2,7 @@
 // variations are its own: nothing here is drawn from the reader's templates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,29 @@ TEST(LatinReader, AlternatesAreScoredBestFirstCutAndLimited) {
   }
   EXPECT_LE(recognizeInk(seven, kEnglish, 2).alternates.size(), 2u);
   EXPECT_EQ(recognizeInk(generator.writeLine(u"2024", style(60, 0, true)), kEnglish, 9).alternates.size(), 9u);
+}
+
+TEST(LatinReader, DegenerateInkGetsFiniteAnswers) {
+  Stroke wiggle;
+  for (int i = 0; i < 20000; ++i) wiggle.push_back({static_cast<double>(i % 7), static_cast<double>(i % 5)});
+  struct Case {
+    const char* what;
+    Strokes strokes;
+  };
+  const Case cases[] = {
+      {"one click", {{{10, 10}}}},
+      {"three clicks in a row", {{{10, 10}}, {{30, 10}}, {{50, 10}}}},
+      {"a point repeated", {{{5, 5}, {5, 5}, {5, 5}}}},
+      {"far out", {{{1e9, -1e9}, {1e9 + 50, -1e9 + 80}}}},
+      {"twenty thousand points on a few pixels", {wiggle}},
+  };
+  for (const Case& c : cases) {
+    const Recognition recognition = recognizeInk(c.strokes, kEnglish, 9);
+    EXPECT_LE(recognition.alternates.size(), 9u) << c.what;
+    for (const RecognitionAlternate& alternate : recognition.alternates) {
+      EXPECT_TRUE(std::isfinite(alternate.distance)) << c.what;
+    }
+  }
 }
 
 }  // namespace
