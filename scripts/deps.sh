@@ -6,7 +6,8 @@ packages=(
   qtbase5-dev qttools5-dev-tools qttools5-dev libqt5xml5
   libboost-dev libsqlite3-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth procps
+  libxcb1-dev
+  xvfb xauth procps openbox
 )
 missing=()
 for p in "${packages[@]}"; do

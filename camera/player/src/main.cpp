@@ -7,6 +7,7 @@
 #include "memo_app.h"
 #include "qtglue/message_box.h"
 #include "qtglue/message_pump.h"
+#include "qtglue/native_windows.h"
 #include "velliqor/offscreen.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   // Boxes of the system's libraries (the receiver's errors, the start-up failure) are Qt boxes.
   qtglue::installQtMessageBoxSink();
   application.setQuitOnLastWindowClosed(false);
+  qtglue::NativeWindows nativeWindows;
   int code = 0;
   {
     qtglue::MessagePump pump;
