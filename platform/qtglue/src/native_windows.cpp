@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include "x11_window_system.h"
+#include "qtglue/x11_window_system.h"
 
 namespace qtglue {
 namespace {

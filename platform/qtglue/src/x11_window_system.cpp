@@ -1,4 +1,4 @@
-#include "x11_window_system.h"
+#include "qtglue/x11_window_system.h"
 
 #include <xcb/xcb.h>
 

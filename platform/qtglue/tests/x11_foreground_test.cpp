@@ -6,7 +6,7 @@
 
 #include "winsys/errors.h"
 #include "winsys/foreground.h"
-#include "x11_window_system.h"
+#include "qtglue/x11_window_system.h"
 #include "x_display.h"
 
 namespace {
