@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
+    qtglue::preferX11Platform();
     QApplication app(argc, argv);
     // Boxes of the system's libraries (the plug-ins' transport errors among them) are Qt boxes.
     qtglue::installQtMessageBoxSink();

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ZamoPlayer: %s\n", e.what());
     return 2;
   }
+  qtglue::preferX11Platform();
   QApplication application(argc, argv);
   // Boxes of the system's libraries (the receiver's errors, the start-up failure) are Qt boxes.
   qtglue::installQtMessageBoxSink();

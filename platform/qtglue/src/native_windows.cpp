@@ -31,6 +31,13 @@ private:
 
 }  // namespace
 
+void preferX11Platform() {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || !qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+      !qEnvironmentVariableIsSet("DISPLAY"))
+    return;
+  qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 NativeWindows::NativeWindows() {
   if (!onX11()) return;
   system_ = openX11WindowSystem(nullptr);

@@ -9,6 +9,10 @@ class QWidget;
 
 namespace qtglue {
 
+// In a Wayland session with XWayland, makes Qt use X11 (unless the user chose a platform): windows of
+// one program cannot bring another program's to the front on Wayland. Call before the QApplication.
+void preferX11Platform();
+
 // Installs the X11 window system for the process while it lives, when the Qt application runs on the
 // xcb platform and the display answers; elsewhere it does nothing. Create it after the QApplication.
 class NativeWindows {
