@@ -86,6 +86,11 @@ int MovieCtl::getBitmapCopy(QImage** out) {
   return 0;
 }
 
+QImage MovieCtl::sharedPicture() {
+  wox::ScopedLock guard(&lock_);
+  return picture_ ? *picture_ : QImage();
+}
+
 void MovieCtl::setBitmap(QImage* picture) {
   std::unique_ptr<QImage> old;
   {

@@ -41,6 +41,9 @@ public:
   int getSize(int out[2]);
   // A copy of the latest picture (the caller owns it); -1 when there is none, else 0.
   int getBitmapCopy(QImage** out);
+  // The latest picture, sharing its pixels (the reader thread replaces pictures, never changes one);
+  // a null image before the first.
+  QImage sharedPicture();
   // Replaces the latest picture (taking ownership).
   void setBitmap(QImage* picture);
   // Keeps a copy of the latest frame's bytes.

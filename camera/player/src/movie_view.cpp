@@ -245,10 +245,10 @@ void MovieView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   QRegion background(event->rect());
   const QRect shown(shown_.left, shown_.top, shown_.right - shown_.left, shown_.bottom - shown_.top);
-  QImage* picture = nullptr;
-  if (state_ == PLAYER_STATE_PLAYING && !shown.isEmpty() && source_ && source_->getBitmapCopy(&picture) == 0) {
-    painter.drawImage(shown, *picture);
-    delete picture;
+  // Painting reads the latest picture in place: no copy of its pixels per frame.
+  const QImage picture = state_ == PLAYER_STATE_PLAYING && !shown.isEmpty() && source_ ? source_->sharedPicture() : QImage();
+  if (!picture.isNull()) {
+    painter.drawImage(shown, picture);
     background -= QRegion(shown);
   }
   for (const QRect& r : background) painter.fillRect(r, palette().window());
