@@ -85,6 +85,12 @@ void pumpUntil(const std::function<bool()>& done, int timeoutMs) {
   }
 }
 
+bool registerCameraControl(benchmark::State& state, const std::string& bin) {
+  if (run({bin + "/regsvr32", "/s", bin + "/../lib/ZM_ZozivoravIvu.so"}) == 0) return true;
+  state.SkipWithError("the camera control could not be registered");
+  return false;
+}
+
 void BareDecode(benchmark::State& state) {
   const camsim::Bytes jpeg = camsim::encodeFrame(1024, 768, 1);
   for (auto _ : state) {
@@ -96,10 +102,7 @@ void BareDecode(benchmark::State& state) {
 
 void PlayerCpuPerFrame(benchmark::State& state) {
   const std::string bin = programFolder();
-  if (run({bin + "/regsvr32", "/s", bin + "/../lib/ZM_ZozivoravIvu.so"}) != 0) {
-    state.SkipWithError("the camera control could not be registered");
-    return;
-  }
+  if (!registerCameraControl(state, bin)) return;
   camsim::Simulator simulator;
   simulator.plug(1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -164,10 +167,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
 // camera served (every served frame is one the player played and the page took).
 void HostAndPlayerCpuPerFrame(benchmark::State& state) {
   const std::string bin = programFolder();
-  if (run({bin + "/regsvr32", "/s", bin + "/../lib/ZM_ZozivoravIvu.so"}) != 0) {
-    state.SkipWithError("the camera control could not be registered");
-    return;
-  }
+  if (!registerCameraControl(state, bin)) return;
   camsim::Simulator simulator;
   camsim::SimCamera& camera = simulator.plug(1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
