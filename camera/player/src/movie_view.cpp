@@ -223,8 +223,19 @@ void MovieView::publishFrame(WPARAM wParam) {
     wox::ScopedLock guard(&source_->frameLock());
     if (source_->frameBytes()) handOver_.publish(source_->frameBytes(), source_->frameSize(), shown_);
   }
+  publishPixels();
   if (isVisible()) update();
   fire(EVENT_NEW_FRAME);
+}
+
+// The decoded picture goes beside the frame bytes, so that the page need not decode them again.
+void MovieView::publishPixels() {
+  int sourceBytes = 0;
+  std::uint64_t sourceHash = 0;
+  const QImage picture = source_->sharedPicture(&sourceBytes, &sourceHash);
+  if (picture.isNull() || sourceBytes <= 0 || picture.format() != QImage::Format_RGB32) return;
+  pixels_.publish(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(), sourceBytes,
+                  sourceHash);
 }
 
 void MovieView::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 #include "wox/event_source.h"
 #include "wox/lockable.h"
 #include "zamo_frame_handover.h"
+#include "zamo_frame_pixels.h"
 
 class QImage;
 class MovieCtl;
@@ -68,6 +69,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  void publishPixels();
   int openSource();
   void fire(int eventCode);
 
@@ -80,6 +82,7 @@ private:
   int lastOpenResult_ = 0;
   mutable wox::LockableObject lock_;
   zamoprotocol::FrameHandOver handOver_;
+  zamoprotocol::FramePixels pixels_;
   QSize scrollSizes_;
 };
 
