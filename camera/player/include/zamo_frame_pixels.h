@@ -35,6 +35,9 @@ public:
 
 private:
   HANDLE section_;
+  // Mapped for the writer's lifetime: a picture per frame is too much to map anew each time.
+  std::uint8_t* view_ = nullptr;
+  std::size_t viewSize_ = 0;
 };
 
 // Where a reader wants width * height pixels, row after row without padding.

@@ -62,24 +62,28 @@ std::uint64_t frameHash(const char* bytes, std::size_t size) {
 
 FramePixels::FramePixels()
     : section_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kFramePixelsSectionSize,
-                                  kFramePixelsSection)) {}
+                                  kFramePixelsSection)) {
+  if (!section_) return;
+  view_ = static_cast<std::uint8_t*>(MapViewOfFile(section_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  viewSize_ = view_ ? winsys::viewSize(view_) : 0;
+}
 
 FramePixels::~FramePixels() {
+  if (view_) UnmapViewOfFile(view_);
   if (section_) CloseHandle(section_);
 }
 
 bool FramePixels::publish(const std::uint8_t* bits, int width, int height, int bytesPerLine, std::int32_t jpegBytes,
                           std::uint64_t jpegHash) {
-  Mapped view(section_, FILE_MAP_ALL_ACCESS);
-  if (!view.bytes() || !bits || !fits(width, height, view.size())) return false;
-  const std::uint32_t sequence = loadSequence(view.bytes()) | 1u;
-  storeSequence(view.bytes(), sequence);
+  if (!view_ || !bits || !fits(width, height, viewSize_)) return false;
+  const std::uint32_t sequence = loadSequence(view_) | 1u;
+  storeSequence(view_, sequence);
   const Header header{sequence, jpegBytes, jpegHash, width, height};
-  std::memcpy(view.bytes(), &header, sizeof header);
+  std::memcpy(view_, &header, sizeof header);
   const std::size_t row = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < height; ++y)
-    std::memcpy(view.bytes() + kPixelsOffset + row * y, bits + static_cast<std::size_t>(bytesPerLine) * y, row);
-  storeSequence(view.bytes(), sequence + 1);
+    std::memcpy(view_ + kPixelsOffset + row * y, bits + static_cast<std::size_t>(bytesPerLine) * y, row);
+  storeSequence(view_, sequence + 1);
   return true;
 }
 
