@@ -224,8 +224,14 @@ void MovieView::publishFrame(WPARAM wParam) {
     if (source_->frameBytes()) handOver_.publish(source_->frameBytes(), source_->frameSize(), shown_);
   }
   publishPixels();
-  if (isVisible()) update();
+  // Painting a picture that nobody can see is work for nothing.
+  if (isVisible() && !covered_) update();
   fire(EVENT_NEW_FRAME);
+}
+
+void MovieView::setCovered(bool covered) {
+  covered_ = covered;
+  if (!covered_) update();
 }
 
 // The decoded picture goes beside the frame bytes, so that the page need not decode them again.

@@ -61,6 +61,8 @@ public:
 
   // From the source's reader thread: a new frame is ready.
   int onEvent(void* sender, int eventId, void* param) override;
+  // While other windows cover the view's window whole, new frames are not painted.
+  void setCovered(bool covered);
   // Publishes the source's latest frame and notifies; runs on the user-interface thread.
   void publishFrame(WPARAM wParam);
 
@@ -82,6 +84,7 @@ private:
   int lastOpenResult_ = 0;
   mutable wox::LockableObject lock_;
   zamoprotocol::FrameHandOver handOver_;
+  bool covered_ = false;
   zamoprotocol::FramePixels pixels_;
   QSize scrollSizes_;
 };

@@ -1,6 +1,7 @@
 // A window of another program for the foreground tests: a Qt window published under a window handle.
 // Prints "<window id> <native id>" once the window is on the screen; reads commands from stdin
-// ("minimize"); ends when stdin closes.
+// ("minimize"); ends when stdin closes. With a seventh argument "watch" it also prints "covered" and
+// "uncovered" when other windows come to cover it whole or no longer do.
 #include <unistd.h>
 
 #include <QApplication>
@@ -9,13 +10,15 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "qtglue/message_pump.h"
 #include "qtglue/native_windows.h"
+#include "qtglue/window_visibility.h"
 
 int main(int argc, char** argv) {
-  if (argc != 6) return 2;
+  if (argc != 6 && argc != 7) return 2;
   QApplication application(argc, argv);
   qtglue::MessagePump pump;
   WNDCLASSEXA windowClass{};
@@ -31,6 +34,14 @@ int main(int argc, char** argv) {
   widget.setGeometry(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   widget.show();
   qtglue::publishNativeWindow(window, &widget);
+  std::unique_ptr<qtglue::WindowVisibility> visibility;
+  if (argc == 7 && std::string(argv[6]) == "watch") {
+    visibility = std::make_unique<qtglue::WindowVisibility>(&widget);
+    QObject::connect(visibility.get(), &qtglue::WindowVisibility::coveredChanged, [](bool covered) {
+      std::printf("%s\n", covered ? "covered" : "uncovered");
+      std::fflush(stdout);
+    });
+  }
 
   QTimer announce;
   QObject::connect(&announce, &QTimer::timeout, [&] {

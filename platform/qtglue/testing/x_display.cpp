@@ -67,6 +67,14 @@ xcb_window_t windowProperty(xcb_connection_t* connection, xcb_window_t window, x
   return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+std::vector<std::string> windowProgramArguments(const std::string& title, int x, int y, int width, int height,
+                                               bool watch) {
+  std::vector<std::string> arguments = {testenv::binPath("native_window_program"), title, std::to_string(x),
+                                        std::to_string(y), std::to_string(width), std::to_string(height)};
+  if (watch) arguments.push_back("watch");
+  return arguments;
+}
+
 }  // namespace
 
 Program::Program(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
@@ -157,6 +165,7 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+  compositor_.reset();
   windowManager_.reset();
   if (connection_) xcb_disconnect(connection_);
   reap(server_, SIGTERM);  // the server removes its lock file and socket
@@ -167,6 +176,18 @@ bool VirtualDisplay::startWindowManager() {
   windowManager_ = std::make_unique<Program>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
                                              std::vector<std::string>{"DISPLAY=" + name_});
   return eventually([this] { return windowManagerRuns(); });
+}
+
+bool VirtualDisplay::startCompositor() {
+  if (::access("/usr/bin/xcompmgr", X_OK) != 0) return false;
+  compositor_ = std::make_unique<Program>(std::vector<std::string>{"/usr/bin/xcompmgr"},
+                                          std::vector<std::string>{"DISPLAY=" + name_});
+  // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+  const xcb_atom_t selection = atom(connection_, "_NET_WM_CM_S0");
+  return eventually([this, selection] {
+    auto owner = owned(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
+    return owner && owner->owner != XCB_NONE;
+  });
 }
 
 bool VirtualDisplay::windowManagerRuns() {
@@ -216,9 +237,8 @@ void VirtualDisplay::iconifyByHand(xcb_window_t window) {
 }
 
 WindowProgram::WindowProgram(const VirtualDisplay& display, const std::string& title, int x, int y, int width,
-                             int height)
-    : program_({testenv::binPath("native_window_program"), title, std::to_string(x), std::to_string(y),
-                std::to_string(width), std::to_string(height)},
+                             int height, bool watch)
+    : program_(windowProgramArguments(title, x, y, width, height, watch),
                {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"}) {
   // The program answers "<window id> <native id>" once its window is on the screen.
   const std::string line = program_.readLine();

@@ -49,6 +49,8 @@ public:
 
   // Starts openbox and waits until it manages the screen; false when it is not installed or fails.
   bool startWindowManager();
+  // Starts xcompmgr and waits until it composites the screen; false when it is not installed or fails.
+  bool startCompositor();
   bool windowManagerRuns();
 
   // The children of the root window, bottom first.
@@ -65,6 +67,7 @@ private:
   std::string name_;
   pid_t server_ = -1;
   std::unique_ptr<Program> windowManager_;
+  std::unique_ptr<Program> compositor_;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = 0;
 };
@@ -72,13 +75,19 @@ private:
 // The test window program (a Qt window published under a window handle), on the display.
 class WindowProgram {
 public:
-  WindowProgram(const VirtualDisplay& display, const std::string& title, int x, int y, int width, int height);
+  // watch: the program reports when its window becomes covered whole or uncovered (nextReport).
+  WindowProgram(const VirtualDisplay& display, const std::string& title, int x, int y, int width, int height,
+                bool watch = false);
 
   bool ready() const { return window_ != nullptr; }
   HWND window() const { return window_; }
   xcb_window_t native() const { return native_; }
   // Asks the program to minimise its window the Qt way.
   void minimize() { program_.writeLine("minimize"); }
+  // The next line the program printed ("covered", "uncovered"); empty when none came in time.
+  std::string nextReport(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return program_.readLine(timeout);
+  }
 
 private:
   Program program_;

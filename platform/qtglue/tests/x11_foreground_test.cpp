@@ -88,3 +88,34 @@ INSTANTIATE_TEST_SUITE_P(WindowManager, X11Foreground, testing::Values(false, tr
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Openbox" : "None"; });
 
 }  // namespace
+
+namespace {
+
+// A window covered whole by another program's is known to be covered, and uncovered once raised; under
+// a compositing manager every window is drawn, so it never counts as covered.
+class X11Visibility : public testing::TestWithParam<bool> {};
+
+TEST_P(X11Visibility, AWindowKnowsWhenItIsCoveredWhole) {
+  xtest::VirtualDisplay display;
+  ASSERT_TRUE(display.ready());
+  if (GetParam() && !display.startCompositor()) GTEST_SKIP() << "no compositing manager installed";
+  auto system = qtglue::openX11WindowSystem(display.name().c_str());
+  winsys::setNativeWindowSystem(system.get());
+  xtest::WindowProgram player(display, "player", 100, 100, 300, 200, true);
+  ASSERT_TRUE(player.ready());
+  xtest::WindowProgram board(display, "board", 0, 0, 800, 600);
+  ASSERT_TRUE(board.ready());
+  if (GetParam()) {
+    EXPECT_NE(player.nextReport(std::chrono::seconds(2)), "covered");
+  } else {
+    EXPECT_EQ(player.nextReport(), "covered");
+    EXPECT_TRUE(BringWindowToTop(player.window()));
+    EXPECT_EQ(player.nextReport(), "uncovered");
+  }
+  winsys::setNativeWindowSystem(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositor, X11Visibility, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Xcompmgr" : "None"; });
+
+}  // namespace
