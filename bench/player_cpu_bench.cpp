@@ -85,6 +85,11 @@ void pumpUntil(const std::function<bool()>& done, int timeoutMs) {
   }
 }
 
+// Where the benchmark runs on a display the programs use it; elsewhere they run offscreen.
+void chooseDisplay() {
+  if (!getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 bool registerCameraControl(benchmark::State& state, const std::string& bin) {
   if (run({bin + "/regsvr32", "/s", bin + "/../lib/ZM_ZozivoravIvu.so"}) == 0) return true;
   state.SkipWithError("the camera control could not be registered");
@@ -105,7 +110,7 @@ void PlayerCpuPerFrame(benchmark::State& state) {
   if (!registerCameraControl(state, bin)) return;
   camsim::Simulator simulator;
   simulator.plug(1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  chooseDisplay();
   const pid_t player = spawn({bin + "/ZamoPlayer", ""});
   FrameCounter counter;
   wox::InterProcMsgReceiver receiver;
@@ -164,13 +169,14 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 // The whiteboard with a camera page open: the CPU time of host and player together per frame that the
-// camera served (every served frame is one the player played and the page took).
+// camera served (every served frame is one the player played and the page took). Run on a display (for
+// example under xvfb-run) the programs use it, and a player that other windows cover is not painted.
 void HostAndPlayerCpuPerFrame(benchmark::State& state) {
   const std::string bin = programFolder();
   if (!registerCameraControl(state, bin)) return;
   camsim::Simulator simulator;
   camsim::SimCamera& camera = simulator.plug(1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  chooseDisplay();
   setenv("ZAMO_PLUGIN_DIR", (bin + "/../plugins").c_str(), 1);
   setenv("ZAMO_BIN_DIR", bin.c_str(), 1);
   const pid_t host = spawn({bin + "/Velliqor", "--script", "wait 500; trigger zamo.open; wait 600000; quit"});
@@ -192,10 +198,10 @@ void HostAndPlayerCpuPerFrame(benchmark::State& state) {
     }
     state.SetIterationTime((cpuSeconds(host) + cpuSeconds(player) - cpuBefore) / frames);
   }
+  // The host ends by signal here and leaves its player behind: end both.
   kill(host, SIGTERM);
   waitpid(host, nullptr, 0);
-  if (player > 0) waitFor([player] { return kill(player, 0) != 0; }, 5000);
-  if (player > 0 && kill(player, 0) == 0) kill(player, SIGKILL);
+  if (player > 0) kill(player, SIGKILL);
 }
 
 BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond);
