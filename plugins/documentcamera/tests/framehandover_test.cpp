@@ -6,9 +6,9 @@
 #include <QPixmap>
 #include <vector>
 
-#include "doccamfixture.h"
 #include "framehandover.h"
 #include "handover.h"
+#include "velliqor/testkit.h"
 #include "zamo_frame_pixels.h"
 
 namespace {
@@ -23,7 +23,10 @@ void publishPixels(zamoprotocol::FramePixels& pixels, const QByteArray& decodedF
 
 QRgb centreOf(const QPixmap& picture) { return picture.toImage().pixel(picture.width() / 2, picture.height() / 2); }
 
-class HandedOverFrame : public DocCamTest {};
+class HandedOverFrame : public testing::Test {
+protected:
+  CHostTestKit kit;  // pictures need the GUI application
+};
 
 TEST_F(HandedOverFrame, TakesThePlayersPictureOfTheseBytesElseDecodes) {
   FrameHandOver handOver;
