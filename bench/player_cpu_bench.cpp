@@ -1,6 +1,7 @@
-// The player's CPU time per frame while it plays the simulated camera, beside a bare decode of the
-// same camera picture in this process (the one piece of work per frame that cannot be avoided).
-// The player runs as its own process; its CPU time comes from /proc.
+// The player's CPU time per frame while it plays the simulated camera, and that of host and player
+// together while a camera page plays, beside a bare decode of the same camera picture in this process
+// (the one piece of work per frame that cannot be avoided). Each program runs as its own process; the
+// CPU times come from /proc.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,17 @@ void pumpUntil(const std::function<bool()>& done, int timeoutMs) {
   }
 }
 
+// Where the benchmark runs on a display the programs use it; elsewhere they run offscreen.
+void chooseDisplay() {
+  if (!getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+bool registerCameraControl(benchmark::State& state, const std::string& bin) {
+  if (run({bin + "/regsvr32", "/s", bin + "/../lib/ZM_ZozivoravIvu.so"}) == 0) return true;
+  state.SkipWithError("the camera control could not be registered");
+  return false;
+}
+
 void BareDecode(benchmark::State& state) {
   const camsim::Bytes jpeg = camsim::encodeFrame(1024, 768, 1);
   for (auto _ : state) {
@@ -94,13 +107,10 @@ void BareDecode(benchmark::State& state) {
 
 void PlayerCpuPerFrame(benchmark::State& state) {
   const std::string bin = programFolder();
-  if (run({bin + "/regsvr32", "/s", bin + "/../lib/ZM_ZozivoravIvu.so"}) != 0) {
-    state.SkipWithError("the camera control could not be registered");
-    return;
-  }
+  if (!registerCameraControl(state, bin)) return;
   camsim::Simulator simulator;
   simulator.plug(1);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  chooseDisplay();
   const pid_t player = spawn({bin + "/ZamoPlayer", ""});
   FrameCounter counter;
   wox::InterProcMsgReceiver receiver;
@@ -130,8 +140,73 @@ void PlayerCpuPerFrame(benchmark::State& state) {
   waitpid(player, nullptr, 0);
 }
 
+// The player that the host started: its child named ZamoPlayer; -1 while there is none.
+pid_t childPlayer(pid_t host) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    if (parent == host && line.substr(open + 1, close - open - 1) == "ZamoPlayer") return std::stoi(name);
+  }
+  return -1;
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The whiteboard with a camera page open: the CPU time of host and player together per frame that the
+// camera served (every served frame is one the player played and the page took). Run on a display (for
+// example under xvfb-run) the programs use it, and a player that other windows cover is not painted.
+void HostAndPlayerCpuPerFrame(benchmark::State& state) {
+  const std::string bin = programFolder();
+  if (!registerCameraControl(state, bin)) return;
+  camsim::Simulator simulator;
+  camsim::SimCamera& camera = simulator.plug(1);
+  chooseDisplay();
+  setenv("ZAMO_PLUGIN_DIR", (bin + "/../plugins").c_str(), 1);
+  setenv("ZAMO_BIN_DIR", bin.c_str(), 1);
+  const pid_t host = spawn({bin + "/Velliqor", "--script", "wait 500; trigger zamo.open; wait 600000; quit"});
+  pid_t player = -1;
+  const bool playing = waitFor([&] { return (player = childPlayer(host)) > 0; }, 30000) &&
+                       waitFor([&] { return camera.state().frames >= 5; }, 30000);
+  for (auto _ : state) {
+    if (!playing) {
+      state.SkipWithError("the camera page did not play");
+      break;
+    }
+    const double cpuBefore = cpuSeconds(host) + cpuSeconds(player);
+    const std::uint32_t framesBefore = camera.state().frames;
+    waitFor([&] { return camera.state().frames >= framesBefore + 2 * kFrames; }, 60000);
+    const std::uint32_t frames = camera.state().frames - framesBefore;
+    if (frames == 0) {
+      state.SkipWithError("no frames");
+      break;
+    }
+    state.SetIterationTime((cpuSeconds(host) + cpuSeconds(player) - cpuBefore) / frames);
+  }
+  // The host ends by signal here and leaves its player behind: end both.
+  kill(host, SIGTERM);
+  waitpid(host, nullptr, 0);
+  if (player > 0) kill(player, SIGKILL);
+}
+
 BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayerCpuPerFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HostAndPlayerCpuPerFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -142,6 +217,8 @@ int main(int argc, char** argv) {
     benchsupport::runBenchmarks(argc, argv, reporter);
   }
   const double ratio = reporter.ratio("PlayerCpuPerFrame", "BareDecode");
-  if (ratio >= 0) std::printf("player CPU time per frame / bare decode of one frame: %.1f\n", ratio);
+  if (ratio >= 0) std::printf("player CPU time per frame / bare decode of one frame: %.2f\n", ratio);
+  const double both = reporter.ratio("HostAndPlayerCpuPerFrame", "BareDecode");
+  if (both >= 0) std::printf("host and player CPU time per frame / bare decode of one frame: %.2f\n", both);
   return 0;
 }

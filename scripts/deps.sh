@@ -7,7 +7,7 @@ packages=(
   libboost-dev libsqlite3-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxcb1-dev
-  xvfb xauth procps xdotool x11-utils xcompmgr imagemagick
+  xvfb xauth procps xdotool x11-utils xcompmgr imagemagick openbox
   libzinnia-dev tegaki-zinnia-japanese tegaki-zinnia-simplified-chinese
 )
 missing=()

@@ -9,6 +9,7 @@
 #include "com/init.h"
 #include "mainwindow.h"
 #include "qtglue/message_box.h"
+#include "qtglue/native_windows.h"
 #include "resources.h"
 #include "scriptrunner.h"
 #include "velliqor/core.h"
@@ -74,9 +75,12 @@ int main(int argc, char** argv) {
 
   int result = 0;
   {
+    qtglue::preferX11Platform();
     QApplication app(argc, argv);
     // Boxes of the system's libraries (the plug-ins' transport errors among them) are Qt boxes.
     qtglue::installQtMessageBoxSink();
+    // The camera page brings the player's window to the front through the windows layer.
+    qtglue::NativeWindows nativeWindows;
     QCommandLineParser options;
     options.setApplicationDescription("Whiteboard host");
     options.addHelpOption();

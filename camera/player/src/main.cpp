@@ -7,6 +7,7 @@
 #include "memo_app.h"
 #include "qtglue/message_box.h"
 #include "qtglue/message_pump.h"
+#include "qtglue/native_windows.h"
 #include "velliqor/offscreen.h"
 #include "winsys/runtime.h"
 
@@ -18,12 +19,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ZamoPlayer: %s\n", e.what());
     return 2;
   }
+  qtglue::preferX11Platform();
   // Objects that earlier players left when they were killed would stay for ever.
   winsys::removeStaleRuntimeObjects();
   QApplication application(argc, argv);
   // Boxes of the system's libraries (the receiver's errors, the start-up failure) are Qt boxes.
   qtglue::installQtMessageBoxSink();
   application.setQuitOnLastWindowClosed(false);
+  qtglue::NativeWindows nativeWindows;
   int code = 0;
   {
     qtglue::MessagePump pump;

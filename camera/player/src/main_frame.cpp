@@ -18,6 +18,8 @@
 #include "picture_saver.h"
 #include "player_protocol.h"
 #include "player_strings.h"
+#include "qtglue/native_windows.h"
+#include "qtglue/window_visibility.h"
 #include "root_manager.h"
 
 namespace memo {
@@ -37,6 +39,10 @@ MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new 
   view_ = new MovieView(this);
   setCentralWidget(view_);
   setWindow(createFrameWindow(this));
+  // The page brings this frame to the front by its handle: other processes learn its X window.
+  qtglue::publishNativeWindow(window(), this);
+  auto* visibility = new qtglue::WindowVisibility(this);
+  connect(visibility, &qtglue::WindowVisibility::coveredChanged, view_, &MovieView::setCovered);
   // Top-level windows hear of devices that come and go.
   devices_ = new DeviceWatcher(window(), QString());
   devices_->setParent(this);

@@ -86,12 +86,21 @@ int MovieCtl::getBitmapCopy(QImage** out) {
   return 0;
 }
 
-void MovieCtl::setBitmap(QImage* picture) {
+QImage MovieCtl::sharedPicture(int* sourceBytes, std::uint64_t* sourceHash) {
+  wox::ScopedLock guard(&lock_);
+  if (sourceBytes) *sourceBytes = pictureSourceBytes_;
+  if (sourceHash) *sourceHash = pictureSourceHash_;
+  return picture_ ? *picture_ : QImage();
+}
+
+void MovieCtl::setBitmap(QImage* picture, int sourceBytes, std::uint64_t sourceHash) {
   std::unique_ptr<QImage> old;
   {
     wox::ScopedLock guard(&lock_);
     old.reset(picture_);
     picture_ = picture;
+    pictureSourceBytes_ = sourceBytes;
+    pictureSourceHash_ = sourceHash;
   }
 }
 

@@ -3,6 +3,7 @@
 // and keeps the latest frame (its JPEG bytes and the decoded picture) for the view; a reader thread
 // fills them and fires the source's event (sender = the source, id 0) after each frame.
 #include <QImage>
+#include <cstdint>
 
 #include "winsys/types.h"
 #include "wox/event_source.h"
@@ -41,8 +42,12 @@ public:
   int getSize(int out[2]);
   // A copy of the latest picture (the caller owns it); -1 when there is none, else 0.
   int getBitmapCopy(QImage** out);
-  // Replaces the latest picture (taking ownership).
-  void setBitmap(QImage* picture);
+  // The latest picture, sharing its pixels (the reader thread replaces pictures, never changes one);
+  // a null image before the first.
+  // sourceBytes and sourceHash (when given) tell which frame bytes it was decoded from.
+  QImage sharedPicture(int* sourceBytes = nullptr, std::uint64_t* sourceHash = nullptr);
+  // Replaces the latest picture (taking ownership), decoded from frame bytes of that count and hash.
+  void setBitmap(QImage* picture, int sourceBytes = 0, std::uint64_t sourceHash = 0);
   // Keeps a copy of the latest frame's bytes.
   void storeFrameBytes(const char* bytes, int size);
   int getCapabilities() const { return capabilities_; }
@@ -57,6 +62,8 @@ public:
 protected:
   ReadImageThread* reader_ = nullptr;
   QImage* picture_ = nullptr;
+  int pictureSourceBytes_ = 0;
+  std::uint64_t pictureSourceHash_ = 0;
   int status_ = 0;
   int capabilities_ = 0x80;
   HANDLE cameraMutex_ = nullptr;

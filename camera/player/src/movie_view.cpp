@@ -223,8 +223,25 @@ void MovieView::publishFrame(WPARAM wParam) {
     wox::ScopedLock guard(&source_->frameLock());
     if (source_->frameBytes()) handOver_.publish(source_->frameBytes(), source_->frameSize(), shown_);
   }
-  if (isVisible()) update();
+  publishPixels();
+  // Painting a picture that nobody can see is work for nothing.
+  if (isVisible() && !covered_) update();
   fire(EVENT_NEW_FRAME);
+}
+
+void MovieView::setCovered(bool covered) {
+  covered_ = covered;
+  if (!covered_) update();
+}
+
+// The decoded picture goes beside the frame bytes, so that the page need not decode them again.
+void MovieView::publishPixels() {
+  int sourceBytes = 0;
+  std::uint64_t sourceHash = 0;
+  const QImage picture = source_->sharedPicture(&sourceBytes, &sourceHash);
+  if (picture.isNull() || sourceBytes <= 0 || picture.format() != QImage::Format_RGB32) return;
+  pixels_.publish(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(), sourceBytes,
+                  sourceHash);
 }
 
 void MovieView::resizeEvent(QResizeEvent* event) {
@@ -245,10 +262,10 @@ void MovieView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   QRegion background(event->rect());
   const QRect shown(shown_.left, shown_.top, shown_.right - shown_.left, shown_.bottom - shown_.top);
-  QImage* picture = nullptr;
-  if (state_ == PLAYER_STATE_PLAYING && !shown.isEmpty() && source_ && source_->getBitmapCopy(&picture) == 0) {
-    painter.drawImage(shown, *picture);
-    delete picture;
+  // Painting reads the latest picture in place: no copy of its pixels per frame.
+  const QImage picture = state_ == PLAYER_STATE_PLAYING && !shown.isEmpty() && source_ ? source_->sharedPicture() : QImage();
+  if (!picture.isNull()) {
+    painter.drawImage(shown, picture);
     background -= QRegion(shown);
   }
   for (const QRect& r : background) painter.fillRect(r, palette().window());

@@ -11,6 +11,7 @@
 #include "wox/event_source.h"
 #include "wox/lockable.h"
 #include "zamo_frame_handover.h"
+#include "zamo_frame_pixels.h"
 
 class QImage;
 class MovieCtl;
@@ -60,6 +61,8 @@ public:
 
   // From the source's reader thread: a new frame is ready.
   int onEvent(void* sender, int eventId, void* param) override;
+  // While other windows cover the view's window whole, new frames are not painted.
+  void setCovered(bool covered);
   // Publishes the source's latest frame and notifies; runs on the user-interface thread.
   void publishFrame(WPARAM wParam);
 
@@ -68,6 +71,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
+  void publishPixels();
   int openSource();
   void fire(int eventCode);
 
@@ -80,6 +84,8 @@ private:
   int lastOpenResult_ = 0;
   mutable wox::LockableObject lock_;
   zamoprotocol::FrameHandOver handOver_;
+  bool covered_ = false;
+  zamoprotocol::FramePixels pixels_;
   QSize scrollSizes_;
 };
 

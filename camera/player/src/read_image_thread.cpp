@@ -7,6 +7,7 @@
 #include "movie_ctl.h"
 #include "winsys/clock.h"
 #include "winsys/handles.h"
+#include "zamo_frame_pixels.h"
 
 bool ReadImageThread::isRunning() const {
   HANDLE thread = getThreadHandle();
@@ -39,7 +40,7 @@ int ReadImageThread::run() {
       if (!recover()) break;
       continue;
     }
-    source_->setBitmap(picture);
+    source_->setBitmap(picture, size, zamoprotocol::frameHash(bytes, static_cast<std::size_t>(size)));
     source_->fireEvent(source_, 0, nullptr);
     Sleep(kFrameIntervalMs);
   }

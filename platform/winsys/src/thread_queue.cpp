@@ -371,6 +371,7 @@ void ThreadQueue::removeWindowSocket(DWORD windowId) {
     if (channel.kind != ChannelKind::kOutgoing && channel.window == windowId) doomed.push_back(id);
   for (std::uint64_t id : doomed) closeChannel(id);
   ::unlink(windowSocketPath(windowId).c_str());
+  withdrawNativeWindow(windowId);
 }
 
 void ThreadQueue::serveSentMessages() {

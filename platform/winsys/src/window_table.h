@@ -39,6 +39,8 @@ std::optional<WindowRecord> findWindow(DWORD id);
 std::optional<LONG_PTR> windowLong(DWORD id, int index);
 std::optional<LONG_PTR> setWindowLong(DWORD id, int index, LONG_PTR value);
 std::vector<DWORD> windowsOfThread(DWORD thread);
+// Removes the native window a window had published (when the window goes).
+void withdrawNativeWindow(DWORD windowId);
 
 // Runs a window's procedure (looked up at the call, so that a replaced procedure takes effect);
 // nullopt when the window is gone.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "winsys/foreground.h"
+
 namespace {
 
 ForegroundWindowSystem*& current() {
@@ -26,15 +28,15 @@ void withZeroLockTimeout(Body body) {
 
 }  // namespace
 
-// The windows layer has no notion of a foreground window across processes: nothing is ever in front,
-// and a request to put a window there is refused, so the callers' fall-backs run and change nothing.
+// The windows layer answers for the native windows behind the handles (X11 where the host runs on it).
+// It has no input queues to attach: that way always fails, and the zero time-out way runs.
 BOOL ForegroundWindowSystem::getVersion(OSVERSIONINFOW* info) { return GetVersionExW(info); }
-HWND ForegroundWindowSystem::getForegroundWindow() { return nullptr; }
-BOOL ForegroundWindowSystem::setForegroundWindow(HWND) { return FALSE; }
+HWND ForegroundWindowSystem::getForegroundWindow() { return GetForegroundWindow(); }
+BOOL ForegroundWindowSystem::setForegroundWindow(HWND window) { return SetForegroundWindow(window); }
 BOOL ForegroundWindowSystem::isWindow(HWND window) { return window && IsWindow(window); }
 DWORD ForegroundWindowSystem::getWindowThread(HWND window) { return window ? GetWindowThreadProcessId(window, nullptr) : 0; }
 BOOL ForegroundWindowSystem::attachThreadInput(DWORD, DWORD, BOOL) { return FALSE; }
-BOOL ForegroundWindowSystem::bringWindowToTop(HWND) { return FALSE; }
+BOOL ForegroundWindowSystem::bringWindowToTop(HWND window) { return BringWindowToTop(window); }
 BOOL ForegroundWindowSystem::systemParametersInfo(UINT action, UINT, void* pvParam, UINT) {
   if (action == SPI_GETFOREGROUNDLOCKTIMEOUT && pvParam) {
     *static_cast<DWORD*>(pvParam) = lockTimeout_;
@@ -48,8 +50,8 @@ BOOL ForegroundWindowSystem::systemParametersInfo(UINT action, UINT, void* pvPar
 }
 bool ForegroundWindowSystem::hasSendInput() { return false; }
 UINT ForegroundWindowSystem::sendInput(UINT, const BYTE*, int) { return 0; }
-BOOL ForegroundWindowSystem::isIconic(HWND) { return FALSE; }
-BOOL ForegroundWindowSystem::openIcon(HWND) { return FALSE; }
+BOOL ForegroundWindowSystem::isIconic(HWND window) { return IsIconic(window); }
+BOOL ForegroundWindowSystem::openIcon(HWND window) { return OpenIcon(window); }
 
 ForegroundWindowSystem& foregroundWindowSystem() { return sys(); }
 

@@ -160,7 +160,7 @@ TEST(Foreground, VersionQueryFallsBackToTheBasicRecord) {
 }
 
 TEST(Foreground, TheWindowsLayerLeavesTheTimeoutAsItWas) {
-  // No window is ever in front across processes here: the attempt changes nothing it keeps.
+  // Without a native window system nothing comes in front: the attempt changes nothing it keeps.
   DWORD before = 0;
   foregroundWindowSystem().systemParametersInfo(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &before, 0);
   bringWindowToFront(kPlayer);

@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "document_picture.h"
+
 namespace camsim {
 namespace {
 
@@ -42,21 +44,17 @@ int cellSize(int width, int height) {
   return cell < 4 || height < cell * 4 ? 0 : cell;
 }
 
-// A gradient with the counter as a row of light (1) and dark (0) squares, least significant bit
-// first, after a light and a dark reference square.
+// The document under the camera, with sensor noise, and the counter as a row of light (1) and dark (0)
+// squares above the page, least significant bit first, after a light and a dark reference square.
 Bytes renderPixels(int width, int height, std::uint32_t counter) {
-  Bytes rgb(static_cast<std::size_t>(width) * height * 3);
-  // Sensor noise over the gradient gives pictures of a camera's size, several chunks long.
+  Bytes rgb = renderDocument(width, height, counter);
+  // Sensor noise gives pictures of a camera's size, several chunks long.
   std::uint32_t noise = 0x2545F491u ^ counter;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
-      noise = noise * 1664525u + 1013904223u;
-      const int grain = static_cast<int>((noise >> 24) & 0x1F) - 16;
-      p[0] = static_cast<std::uint8_t>(std::clamp(x * 200 / width + 28 + grain, 0, 255));
-      p[1] = static_cast<std::uint8_t>(std::clamp(y * 200 / height + 28 + grain, 0, 255));
-      p[2] = static_cast<std::uint8_t>(std::clamp(static_cast<int>((counter * 7) & 0x7F) + 64 + grain, 0, 255));
-    }
+  for (std::size_t at = 0; at < rgb.size(); at += 3) {
+    noise = noise * 1664525u + 1013904223u;
+    const int grain = static_cast<int>((noise >> 24) & 0x1F) - 16;
+    for (std::size_t c = at; c < at + 3; ++c) rgb[c] = static_cast<std::uint8_t>(std::clamp(rgb[c] + grain, 0, 255));
+  }
   const int cell = cellSize(width, height);
   if (!cell) return rgb;
   auto square = [&](int index, bool light) {

@@ -3,6 +3,7 @@
 #include "winsys/clock.h"
 #include "winsys/errors.h"
 #include "winsys/folders.h"
+#include "winsys/foreground.h"
 #include "winsys/handles.h"
 #include "winsys/message_wait.h"
 #include "winsys/module.h"
