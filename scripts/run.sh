@@ -43,7 +43,9 @@ else
       tail -n +$from "$answers" | grep -qx "ok $1"
     }
     centre() { ask "where $1"; read -r x y w h _ <<<"$reply"; echo $((x + w / 2)) $((y + h / 2)); }
-    ask "trigger zamo.open"
+    # The camera control is registered when the plug-in is first installed: "Insert" is offered once
+    # that has finished.
+    for _ in $(seq 100); do ask "trigger zamo.open" && break; sleep 0.2; done
     sleep 3
     xdotool mousemove $(centre "tool pen") click 1
     ask "where window"; read -r x y w h _ <<<"$reply"
