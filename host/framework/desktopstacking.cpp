@@ -11,17 +11,11 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "qtglue/xcb_reply.h"
+
 namespace {
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-template <class Reply>
-struct Freed {
-  Reply* reply;
-  ~Freed() { std::free(reply); }
-  Reply* operator->() const { return reply; }
-  explicit operator bool() const { return reply != nullptr; }
-};
 
 xcb_window_t rootWindow(xcb_connection_t* connection, int screenNumber) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -30,7 +24,7 @@ xcb_window_t rootWindow(xcb_connection_t* connection, int screenNumber) {
 }
 
 bool isViewable(xcb_connection_t* connection, xcb_window_t window) {
-  const Freed<xcb_get_window_attributes_reply_t> attributes{
+  const qtglue::XcbReply<xcb_get_window_attributes_reply_t> attributes{
       xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr)};
   return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
@@ -83,10 +77,10 @@ bool CDesktopStacking::compositorRunning() {
   bool owned = false;
   if (!xcb_connection_has_error(connection)) {
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    const Freed<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
+    const qtglue::XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()), nullptr)};
     if (atom && atom->atom != XCB_ATOM_NONE) {
-      const Freed<xcb_get_selection_owner_reply_t> owner{
+      const qtglue::XcbReply<xcb_get_selection_owner_reply_t> owner{
           xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)};
       owned = owner && owner->owner != XCB_WINDOW_NONE;
     }
@@ -160,7 +154,7 @@ void CDesktopStacking::restack() {
   xcb_connection_t* connection = display_->connection;
   const auto board = board_ ? static_cast<xcb_window_t>(board_->internalWinId()) : 0;
   if (!board) return;
-  const Freed<xcb_query_tree_reply_t> tree{
+  const qtglue::XcbReply<xcb_query_tree_reply_t> tree{
       xcb_query_tree_reply(connection, xcb_query_tree(connection, display_->root), nullptr)};
   if (!tree) return;
   const xcb_window_t* children = xcb_query_tree_children(tree.reply);

@@ -3,6 +3,7 @@
 // the writing: strokes whose vertical extents lie more than half that size apart begin a new line, and
 // within a line strokes that do not overlap horizontally belong to different characters. Lines come
 // top to bottom, characters left to right, the strokes of a character in writing order.
+#include <cstddef>
 #include <vector>
 
 #include "ink_geometry.h"
@@ -11,6 +12,22 @@ namespace ink {
 
 using Character = Strokes;
 using Line = std::vector<Character>;
+
+// Strokes that lie together along one axis: their extent and their indices in writing order.
+struct StrokeGroup {
+  double from = 0;
+  double to = 0;
+  std::vector<std::size_t> members;
+};
+
+// The bounds of every stroke (by index) and the written strokes grouped into lines, top to bottom.
+struct InkRows {
+  std::vector<Box> boxes;
+  std::vector<StrokeGroup> lines;
+};
+InkRows rowsOf(const Strokes& strokes);
+// The strokes of a line grouped by horizontal overlap, left to right.
+std::vector<StrokeGroup> columnsOf(const std::vector<std::size_t>& members, const std::vector<Box>& boxes);
 
 // Strokes without points are left out.
 std::vector<Line> layOut(const Strokes& strokes);

@@ -2,6 +2,8 @@
 
 #include <xcb/xcb.h>
 
+#include "qtglue/xcb_reply.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -16,14 +18,6 @@ constexpr std::uint32_t kIconicState = 3;
 // Source indication of a request from a pager or task bar: window managers honour it without
 // applying their focus-stealing prevention.
 constexpr std::uint32_t kSourcePager = 2;
-
-template <class Reply>
-struct Freed {
-  Reply* reply;
-  ~Freed() { std::free(reply); }
-  Reply* operator->() const { return reply; }
-  explicit operator bool() const { return reply != nullptr; }
-};
 
 class X11WindowSystem : public winsys::NativeWindowSystem {
 public:
@@ -42,7 +36,7 @@ public:
       const std::vector<std::uint32_t> active = cardinals(root_, netActiveWindow_, XCB_ATOM_WINDOW);
       return active.empty() ? 0 : active[0];
     }
-    Freed<xcb_get_input_focus_reply_t> focus{
+    XcbReply<xcb_get_input_focus_reply_t> focus{
         xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)};
     if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) return 0;
     return focus->focus;
@@ -86,14 +80,14 @@ public:
 
 private:
   xcb_atom_t atom(const char* name) {
-    Freed<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
+    XcbReply<xcb_intern_atom_reply_t> reply{xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr)};
     return reply ? reply->atom : XCB_NONE;
   }
 
   // The 32-bit items of a property of the given type (empty when it is missing or of another type).
   std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-    Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, 0, 64), nullptr)};
     if (!reply || reply->type != type || reply->format != 32) return {};
     const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.reply));
@@ -115,7 +109,7 @@ private:
   }
 
   bool viewable(xcb_window_t window) {
-    Freed<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
+    XcbReply<xcb_get_window_attributes_reply_t> attributes{xcb_get_window_attributes_reply(
         connection_, xcb_get_window_attributes(connection_, window), nullptr)};
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
   }
