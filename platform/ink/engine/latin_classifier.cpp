@@ -28,6 +28,9 @@ constexpr double kExtraStroke = 0.02;
 // character: each costs this.
 constexpr double kDotMismatch = 0.02;
 constexpr double kDotSize = 0.15;  // of the character's larger side
+// An end standing free, or touching ink, where the template's does not; counted up to a few.
+constexpr double kEndMismatch = 0.01;
+constexpr double kMostEndsAmiss = 2;
 
 size_t dotsOf(const Strokes& strokes) {
   const Box box = boundsOf(strokes);
@@ -39,6 +42,59 @@ size_t dotsOf(const Strokes& strokes) {
     dots += std::max(own.width(), own.height()) < kDotSize * side;
   }
   return dots;
+}
+
+// The squared distance from p to the segment from a to b.
+double squaredToSegment(const Point& p, const Point& a, const Point& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = dx * dx + dy * dy;
+  const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0;
+  const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+  return ex * ex + ey * ey;
+}
+
+// Whether the end of a stroke lies near ink other than the stretch of its own stroke it ends: the ink
+// of other strokes, or of its own stroke farther along than `own` (a loop closing, a bar ending on a stem).
+bool touchesInk(const Strokes& strokes, size_t s, bool atStart, double reach, double own) {
+  const Stroke& stroke = strokes[s];
+  const Point& end = atStart ? stroke.front() : stroke.back();
+  // The arc length of the stroke up to each point, from the end in question.
+  std::vector<double> along(stroke.size(), 0);
+  for (size_t k = 1; k < stroke.size(); ++k) {
+    along[k] = along[k - 1] + std::hypot(stroke[k].x - stroke[k - 1].x, stroke[k].y - stroke[k - 1].y);
+  }
+  const double total = along.back();
+  for (size_t t = 0; t < strokes.size(); ++t) {
+    const Stroke& other = strokes[t];
+    for (size_t k = 0; k + 1 < other.size(); ++k) {
+      if (t == s) {
+        const double fromEnd = atStart ? along[k] : total - along[k + 1];
+        if (fromEnd < own) continue;
+      }
+      if (squaredToSegment(end, other[k], other[k + 1]) < reach * reach) return true;
+    }
+  }
+  return false;
+}
+
+// The stroke ends that stand free, touching no other ink: none for O, two for C and G, four for H, one
+// for P. The point clouds see where ink lies, not where a line ends; this tells the open shapes from
+// the closed (O and G, D and P, E and B). Dots have no ends.
+size_t freeEndsOf(const Strokes& strokes) {
+  constexpr double kReach = 0.12;  // of the character's larger side
+  constexpr double kOwn = 0.3;     // along its own stroke
+  const Box box = boundsOf(strokes);
+  const double side = std::max(box.width(), box.height());
+  if (side <= 0) return 0;
+  size_t ends = 0;
+  for (size_t s = 0; s < strokes.size(); ++s) {
+    if (strokes[s].size() < 2) continue;
+    const Box own = boundsOf(strokes[s]);
+    if (std::max(own.width(), own.height()) < kDotSize * side) continue;
+    ends += !touchesInk(strokes, s, true, kReach * side, kOwn * side);
+    ends += !touchesInk(strokes, s, false, kReach * side, kOwn * side);
+  }
+  return ends;
 }
 
 Strokes slanted(const Strokes& strokes, double slant) {
@@ -69,7 +125,7 @@ LatinClassifier::LatinClassifier() {
     for (double degrees : kSlantDegrees) {
       const double slant = std::tan(degrees * M_PI / 180);
       variants_.push_back(
-          {index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom, dotsOf(shape.strokes)});
+          {index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom, dotsOf(shape.strokes), freeEndsOf(shape.strokes)});
     }
   }
 }
@@ -77,9 +133,11 @@ LatinClassifier::LatinClassifier() {
 std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, const ClassifyOptions& options) const {
   const PointCloud cloud = makeCloud(strokes, kMarkSide * options.lineUnit);
   const size_t dots = dotsOf(strokes);
+  const size_t ends = freeEndsOf(strokes);
   const auto penaltyOf = [&](const Variant& variant) {
     const double dotsAmiss = std::fabs(static_cast<double>(dots) - static_cast<double>(variant.dots));
-    return options.slantPenalty * std::fabs(variant.slant) + kDotMismatch * dotsAmiss;
+    const double endsAmiss = std::min(kMostEndsAmiss, std::fabs(static_cast<double>(ends) - static_cast<double>(variant.ends)));
+    return options.slantPenalty * std::fabs(variant.slant) + kDotMismatch * dotsAmiss + kEndMismatch * endsAmiss;
   };
   std::vector<std::pair<double, size_t>> cheap;  // (nearest-point distance, variant)
   cheap.reserve(variants_.size());

@@ -264,16 +264,18 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
 Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   Recognition recognition;
   // Upright, letters stand apart: the slant is removed when the writing shows enough of it and
-  // removing it parts the letters at least as well as before.
+  // removing it parts the letters at least as well as before, or, on little evidence (a round letter
+  // beside a bracket), when removing it parts more letters.
   const SlantEstimate slant = estimateSlant(strokes);
   std::vector<Line> lines = layOut(strokes);
   double slantPenalty = kUnknownSlantPenalty;
-  if (slant.evidence >= kSlantEvidence) {
-    std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
-    if (letterCount(upright) > 1 && letterCount(upright) >= letterCount(lines)) {
-      lines = std::move(upright);
-      slantPenalty = kLineSlantPenalty;
-    }
+  std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
+  const size_t parted = letterCount(upright), before = letterCount(lines);
+  if (slant.evidence >= kSlantEvidence && parted > 1 && parted >= before) {
+    lines = std::move(upright);
+    slantPenalty = kLineSlantPenalty;
+  } else if (parted > before) {
+    lines = std::move(upright);
   }
   if (lines.empty()) return recognition;
 
