@@ -33,6 +33,46 @@ std::vector<Group> groupAlong(const std::vector<size_t>& indices, const std::vec
   return groups;
 }
 
+// A row of marks only (the apostrophe and quotes above small letters, a dot below) lies closer to its
+// line than lines lie to each other, but farther than half the writing's size: it joins the nearest
+// row when the blank between them is less than the size and the marks stand within that row's width.
+std::vector<Group> withMarkRowsJoined(std::vector<Group> rows, const std::vector<Box>& boxes, double size) {
+  constexpr double kMarkRow = 0.5;  // of the size: the height of a row of marks at most
+  const auto spanOf = [&](const Group& row) {
+    Box span{boxes[row.members.front()].left, row.from, boxes[row.members.front()].right, row.to};
+    for (size_t index : row.members) {
+      span.left = std::min(span.left, boxes[index].left);
+      span.right = std::max(span.right, boxes[index].right);
+    }
+    return span;
+  };
+  for (size_t r = 0; r < rows.size() && rows.size() > 1;) {
+    const Box marks = spanOf(rows[r]);
+    if (marks.height() >= kMarkRow * size) {
+      ++r;
+      continue;
+    }
+    const auto gapTo = [&](size_t other) {
+      const Box line = spanOf(rows[other]);
+      const bool within = marks.left >= line.left - size && marks.right <= line.right + size;
+      return within ? std::max(line.top - marks.bottom, marks.top - line.bottom) : size;
+    };
+    const double above = r > 0 ? gapTo(r - 1) : size, below = r + 1 < rows.size() ? gapTo(r + 1) : size;
+    if (std::min(above, below) >= size) {
+      ++r;
+      continue;
+    }
+    Group& joined = rows[above <= below ? r - 1 : r + 1];
+    joined.from = std::min(joined.from, rows[r].from);
+    joined.to = std::max(joined.to, rows[r].to);
+    joined.members.insert(joined.members.end(), rows[r].members.begin(), rows[r].members.end());
+    std::sort(joined.members.begin(), joined.members.end());
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+    r = 0;
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::vector<Line> layOut(const Strokes& strokes) {
@@ -50,7 +90,7 @@ std::vector<Line> layOut(const Strokes& strokes) {
   const auto bottom = [](const Box& b) { return b.bottom; };
   const auto left = [](const Box& b) { return b.left; };
   const auto right = [](const Box& b) { return b.right; };
-  for (const Group& row : groupAlong(written, boxes, top, bottom, size / 2)) {
+  for (const Group& row : withMarkRowsJoined(groupAlong(written, boxes, top, bottom, size / 2), boxes, size)) {
     Line line;
     for (const Group& column : groupAlong(row.members, boxes, left, right, 0)) {
       Character character;
