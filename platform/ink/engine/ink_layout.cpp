@@ -35,9 +35,11 @@ std::vector<Group> groupAlong(const std::vector<size_t>& indices, const std::vec
 
 // A row of marks only (the apostrophe and quotes above small letters, a dot below) lies closer to its
 // line than lines lie to each other, but farther than half the writing's size: it joins the nearest
-// row when the blank between them is less than the size and the marks stand within that row's width.
-std::vector<Group> withMarkRowsJoined(std::vector<Group> rows, const std::vector<Box>& boxes, double size) {
-  constexpr double kMarkRow = 0.5;  // of the size: the height of a row of marks at most
+// row when its strokes are narrow and short beside that row's height, stand within its width, and the
+// blank between them is less than that height.
+std::vector<Group> withMarkRowsJoined(std::vector<Group> rows, const std::vector<Box>& boxes) {
+  constexpr double kMarkWidth = 0.25;   // of the line's height
+  constexpr double kMarkHeight = 0.6;
   const auto spanOf = [&](const Group& row) {
     Box span{boxes[row.members.front()].left, row.from, boxes[row.members.front()].right, row.to};
     for (size_t index : row.members) {
@@ -46,23 +48,24 @@ std::vector<Group> withMarkRowsJoined(std::vector<Group> rows, const std::vector
     }
     return span;
   };
+  // The blank between row r and the other row when r's strokes are marks beside it; none otherwise.
+  const auto gapAsMarks = [&](size_t r, size_t other) {
+    const Box line = spanOf(rows[other]), marks = spanOf(rows[r]);
+    const double height = line.height();
+    for (size_t index : rows[r].members) {
+      if (boxes[index].width() >= kMarkWidth * height || boxes[index].height() >= kMarkHeight * height) return -1.0;
+    }
+    if (marks.left < line.left - height || marks.right > line.right + height) return -1.0;
+    const double gap = std::max(line.top - marks.bottom, marks.top - line.bottom);
+    return gap < height ? gap : -1.0;
+  };
   for (size_t r = 0; r < rows.size() && rows.size() > 1;) {
-    const Box marks = spanOf(rows[r]);
-    if (marks.height() >= kMarkRow * size) {
+    const double above = r > 0 ? gapAsMarks(r, r - 1) : -1, below = r + 1 < rows.size() ? gapAsMarks(r, r + 1) : -1;
+    if (above < 0 && below < 0) {
       ++r;
       continue;
     }
-    const auto gapTo = [&](size_t other) {
-      const Box line = spanOf(rows[other]);
-      const bool within = marks.left >= line.left - size && marks.right <= line.right + size;
-      return within ? std::max(line.top - marks.bottom, marks.top - line.bottom) : size;
-    };
-    const double above = r > 0 ? gapTo(r - 1) : size, below = r + 1 < rows.size() ? gapTo(r + 1) : size;
-    if (std::min(above, below) >= size) {
-      ++r;
-      continue;
-    }
-    Group& joined = rows[above <= below ? r - 1 : r + 1];
+    Group& joined = rows[below < 0 || (above >= 0 && above <= below) ? r - 1 : r + 1];
     joined.from = std::min(joined.from, rows[r].from);
     joined.to = std::max(joined.to, rows[r].to);
     joined.members.insert(joined.members.end(), rows[r].members.begin(), rows[r].members.end());
@@ -90,7 +93,7 @@ std::vector<Line> layOut(const Strokes& strokes) {
   const auto bottom = [](const Box& b) { return b.bottom; };
   const auto left = [](const Box& b) { return b.left; };
   const auto right = [](const Box& b) { return b.right; };
-  for (const Group& row : withMarkRowsJoined(groupAlong(written, boxes, top, bottom, size / 2), boxes, size)) {
+  for (const Group& row : withMarkRowsJoined(groupAlong(written, boxes, top, bottom, size / 2), boxes)) {
     Line line;
     for (const Group& column : groupAlong(row.members, boxes, left, right, 0)) {
       Character character;
