@@ -28,18 +28,26 @@ constexpr double kExtraStroke = 0.02;
 // character: each costs this.
 constexpr double kDotMismatch = 0.02;
 constexpr double kDotSize = 0.15;  // of the character's larger side
+// or of the line's typical height, whichever is larger, so that the dots of a colon stay dots beside
+// the colon's own small height; the templates' lines are a typical height of about this.
+constexpr double kDotOfLine = 0.2;
+constexpr double kTemplateLine = 0.75;
+
+// The side below which a stroke of these strokes is a dot.
+double dotSideOf(const Strokes& strokes, double lineUnit) {
+  const Box box = boundsOf(strokes);
+  return std::max(kDotSize * std::max(box.width(), box.height()), kDotOfLine * lineUnit);
+}
 // An end standing free, or touching ink, where the template's does not; counted up to a few.
 constexpr double kEndMismatch = 0.01;
 constexpr double kMostEndsAmiss = 2;
 
-size_t dotsOf(const Strokes& strokes) {
-  const Box box = boundsOf(strokes);
-  const double side = std::max(box.width(), box.height());
+size_t dotsOf(const Strokes& strokes, double dotSide) {
   size_t dots = 0;
   for (const Stroke& stroke : strokes) {
     if (stroke.empty()) continue;
     const Box own = boundsOf(stroke);
-    dots += std::max(own.width(), own.height()) < kDotSize * side;
+    dots += std::max(own.width(), own.height()) < dotSide;
   }
   return dots;
 }
@@ -80,7 +88,7 @@ bool touchesInk(const Strokes& strokes, size_t s, bool atStart, double reach, do
 // The stroke ends that stand free, touching no other ink: none for O, two for C and G, four for H, one
 // for P. The point clouds see where ink lies, not where a line ends; this tells the open shapes from
 // the closed (O and G, D and P, E and B). Dots have no ends.
-size_t freeEndsOf(const Strokes& strokes) {
+size_t freeEndsOf(const Strokes& strokes, double dotSide) {
   constexpr double kReach = 0.12;  // of the character's larger side
   constexpr double kOwn = 0.3;     // along its own stroke
   const Box box = boundsOf(strokes);
@@ -90,7 +98,7 @@ size_t freeEndsOf(const Strokes& strokes) {
   for (size_t s = 0; s < strokes.size(); ++s) {
     if (strokes[s].size() < 2) continue;
     const Box own = boundsOf(strokes[s]);
-    if (std::max(own.width(), own.height()) < kDotSize * side) continue;
+    if (std::max(own.width(), own.height()) < dotSide) continue;
     ends += !touchesInk(strokes, s, true, kReach * side, kOwn * side);
     ends += !touchesInk(strokes, s, false, kReach * side, kOwn * side);
   }
@@ -122,18 +130,20 @@ LatinClassifier::LatinClassifier() {
     }
     mostStrokes_[index] = std::max(mostStrokes_[index], shape.strokes.size());
     const Box box = boundsOf(shape.strokes);
+    const double dotSide = dotSideOf(shape.strokes, kTemplateLine);
     for (double degrees : kSlantDegrees) {
       const double slant = std::tan(degrees * M_PI / 180);
       variants_.push_back(
-          {index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom, dotsOf(shape.strokes), freeEndsOf(shape.strokes)});
+          {index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom, dotsOf(shape.strokes, dotSide), freeEndsOf(shape.strokes, dotSide)});
     }
   }
 }
 
 std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, const ClassifyOptions& options) const {
   const PointCloud cloud = makeCloud(strokes, kMarkSide * options.lineUnit);
-  const size_t dots = dotsOf(strokes);
-  const size_t ends = freeEndsOf(strokes);
+  const double dotSide = dotSideOf(strokes, options.lineUnit);
+  const size_t dots = dotsOf(strokes, dotSide);
+  const size_t ends = freeEndsOf(strokes, dotSide);
   const auto penaltyOf = [&](const Variant& variant) {
     const double dotsAmiss = std::fabs(static_cast<double>(dots) - static_cast<double>(variant.dots));
     const double endsAmiss = std::min(kMostEndsAmiss, std::fabs(static_cast<double>(ends) - static_cast<double>(variant.ends)));
