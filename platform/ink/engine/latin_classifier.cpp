@@ -52,15 +52,6 @@ size_t dotsOf(const Strokes& strokes, double dotSide) {
   return dots;
 }
 
-// The squared distance from p to the segment from a to b.
-double squaredToSegment(const Point& p, const Point& a, const Point& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length = dx * dx + dy * dy;
-  const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0;
-  const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
-  return ex * ex + ey * ey;
-}
-
 // Whether the end of a stroke lies near ink other than the stretch of its own stroke it ends: the ink
 // of other strokes, or of its own stroke farther along than `own` (a loop closing, a bar ending on a stem).
 bool touchesInk(const Strokes& strokes, size_t s, bool atStart, double reach, double own) {

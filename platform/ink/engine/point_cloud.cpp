@@ -87,15 +87,6 @@ std::array<Point, kCloudPoints> resample(const Strokes& strokes, double dotSide,
   return result;
 }
 
-// The squared distance from p to the segment from a to b.
-double squaredToSegment(const Point& p, const Point& a, const Point& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length = dx * dx + dy * dy;
-  double t = length > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return squared(p, {a.x + t * dx, a.y + t * dy});
-}
-
 // The squared distance from p to the stretch that point j of the cloud stands for.
 double squaredToStretch(const Point& p, const PointCloud& cloud, size_t j) {
   return std::min(squaredToSegment(p, cloud.before[j], cloud.points[j]), squaredToSegment(p, cloud.points[j], cloud.after[j]));
