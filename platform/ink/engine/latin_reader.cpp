@@ -28,9 +28,6 @@ constexpr double kWordGap = 0.45;          // blank between words, in capital he
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
-// Readings of the line so far kept at every step: more than are offered, since the shapes alike (l, I,
-// 1 and ') would otherwise fill the list with one reading in several spellings.
-constexpr size_t kMostReadingsKept = 30;
 constexpr double kAlternateCutRelative = 0.6;
 
 // Where the line runs: y of the baseline and the height of a capital, in the ink's units.
@@ -256,7 +253,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   std::vector<std::vector<LineReading>> upTo(groups.size() + 1);
   upTo[0].push_back({u"", 0});
   for (size_t i = 0; i < groups.size(); ++i) {
-    keepBest(upTo[i], std::max(limit, kMostReadingsKept));
+    keepBest(upTo[i], limit);
     for (size_t n = 1; n <= segments[i].size(); ++n) {
       const Segment& segment = segments[i][n - 1];
       for (const LineReading& reading : upTo[i]) {
