@@ -30,7 +30,7 @@ constexpr double kDotMismatch = 0.02;
 constexpr double kDotSize = 0.15;  // of the character's larger side
 // or of the line's typical height, whichever is larger, so that the dots of a colon stay dots beside
 // the colon's own small height; the templates' lines are a typical height of about this.
-constexpr double kDotOfLine = 0.2;
+constexpr double kDotOfLine = 0.25;
 constexpr double kTemplateLine = 0.75;
 
 // The side below which a stroke of these strokes is a dot.

@@ -138,12 +138,14 @@ Strokes steadied(const Strokes& strokes, double step) {
 
 PointCloud makeCloud(const Strokes& strokes, double minSide) {
   constexpr double kSteadyStep = 0.03;  // of the character's size
-  constexpr double kDotSide = 0.15;     // a stroke smaller than this part of the character is a dot
+  // A stroke smaller than this part of the character, or of a mark's least side, is a dot.
+  constexpr double kDotSide = 0.15;
+  constexpr double kDotOfMark = 0.8;
   const Box box = boundsOf(strokes);
   const double side = std::max({box.width(), box.height(), minSide});
   PointCloud cloud;
   std::array<bool, kCloudPoints> begins{};
-  cloud.points = resample(steadied(strokes, kSteadyStep * side), kDotSide * side, begins);
+  cloud.points = resample(steadied(strokes, kSteadyStep * side), std::max(kDotSide * side, kDotOfMark * minSide), begins);
   Point centre;
   for (const Point& p : cloud.points) {
     centre.x += p.x / kCloudPoints;
