@@ -51,7 +51,7 @@ TEST(LatinReader, ReadsGeneratedCharactersOfEveryClass) {
       {"digits", u"0123456789", 0.95, 0.95},
       {"capitals", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0.95, 0.97},
       {"small letters", u"abcdefghijklmnopqrstuvwxyz", 0.97, 0.98},
-      {"punctuation", u".,;:?!-+=()/'\"@&", 0.93, 0.95},
+      {"punctuation", u".,;:?!-+=()/'\"@&", 0.95, 0.97},
   };
   constexpr int kSamples = 6;
   HandwritingGenerator generator(4242);
