@@ -177,13 +177,14 @@ void keepBest(std::vector<LineReading>& readings, size_t limit) {
 std::vector<Strokes> withStackedMarksJoined(const std::vector<Strokes>& groups, double height) {
   constexpr double kDot = 0.2;  // of the typical height
   constexpr double kMiss = 0.15;
+  constexpr double kLift = 0.1;  // a full stop on the baseline is no dot under the letter before it
   const auto side = [](const Box& box) { return std::max(box.width(), box.height()); };
   std::vector<Strokes> joined;
   for (const Strokes& group : groups) {
     if (!joined.empty()) {
       const Box before = boundsOf(joined.back()), box = boundsOf(group);
       const bool dot = std::min(side(before), side(box)) < kDot * height;
-      const bool stacked = box.top > before.bottom || before.top > box.bottom;
+      const bool stacked = box.top - before.bottom > kLift * height || before.top - box.bottom > kLift * height;
       if (dot && stacked && box.left - before.right < kMiss * height) {
         joined.back().insert(joined.back().end(), group.begin(), group.end());
         continue;
