@@ -32,15 +32,15 @@ constexpr double kDotSize = 0.15;  // of the character's larger side
 // the colon's own small height; the templates' lines are a typical height of about this.
 constexpr double kDotOfLine = 0.25;
 constexpr double kTemplateLine = 0.75;
+// An end standing free, or touching ink, where the template's does not; counted up to a few.
+constexpr double kEndMismatch = 0.01;
+constexpr double kMostEndsAmiss = 2;
 
 // The side below which a stroke of these strokes is a dot.
 double dotSideOf(const Strokes& strokes, double lineUnit) {
   const Box box = boundsOf(strokes);
   return std::max(kDotSize * std::max(box.width(), box.height()), kDotOfLine * lineUnit);
 }
-// An end standing free, or touching ink, where the template's does not; counted up to a few.
-constexpr double kEndMismatch = 0.01;
-constexpr double kMostEndsAmiss = 2;
 
 size_t dotsOf(const Strokes& strokes, double dotSide) {
   size_t dots = 0;
@@ -124,8 +124,8 @@ LatinClassifier::LatinClassifier() {
     const double dotSide = dotSideOf(shape.strokes, kTemplateLine);
     for (double degrees : kSlantDegrees) {
       const double slant = std::tan(degrees * M_PI / 180);
-      variants_.push_back(
-          {index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom, dotsOf(shape.strokes, dotSide), freeEndsOf(shape.strokes, dotSide)});
+      variants_.push_back({index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom,
+                           dotsOf(shape.strokes, dotSide), freeEndsOf(shape.strokes, dotSide)});
     }
   }
 }
