@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,11 +99,28 @@ std::u16string otherCaseOf(const Sample& sample, bool inLine) {
   return text;
 }
 
+std::string utf8(const std::u16string& text) {
+  std::string result;
+  for (char16_t c : text) result += c < 0x80 ? static_cast<char>(c) : '?';
+  return result;
+}
+
+// Misreadings, commonest first: "[written]>[read first] xcount".
+void printConfusions(const char* title, const std::map<std::pair<std::u16string, std::u16string>, int>& misses) {
+  std::vector<std::pair<int, std::string>> list;
+  for (const auto& [texts, count] : misses) list.emplace_back(count, "[" + utf8(texts.first) + "]>[" + utf8(texts.second) + "]");
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("%s:", title);
+  for (const auto& [count, text] : list) std::printf(" %s x%d", text.c_str(), count);
+  std::printf("\n");
+}
+
 void printRates(bool inLine) {
   std::printf("%s\n", inLine ? "Characters among others of their kind:" : "Characters alone:");
   std::vector<std::pair<std::string, Tally>> tallies = {{"digits", {}}, {"capitals", {}}, {"small", {}}, {"punctuation", {}}};
   Tally all;
-  std::u16string misses;
+  std::map<std::pair<std::u16string, std::u16string>, int> misses;  // (written, read first): how often
+  std::map<std::pair<std::u16string, std::u16string>, int> notOffered;  // of them, not among the alternatives
   for (const Sample& sample : samples()) {
     const ink::Recognition recognition = ink::recognizeInk(inLine ? sample.strokes : sample.isolated, kEnglish, kOffered);
     const std::u16string expected = inLine ? sample.text : std::u16string(1, sample.character);
@@ -115,11 +134,10 @@ void printRates(bool inLine) {
         caseless = right || (sameShapeInBothCases(sample.character) && read == otherCaseOf(sample, inLine));
       }
     }
-    if (!first && misses.size() < 6000) {
-      misses += sample.character;
-      misses += u'>';
-      misses += recognition.alternates.empty() ? std::u16string(u"?") : recognition.alternates[0].lines[0];
-      misses += u' ';
+    if (!first) {
+      const std::u16string read = recognition.alternates.empty() ? std::u16string(u"(nothing)") : textOf(recognition.alternates[0]);
+      ++misses[{expected, read}];
+      if (!offered) ++notOffered[{expected, read}];
     }
     for (auto& [name, tally] : tallies) {
       if (name != classOf(sample.character)) continue;
@@ -134,8 +152,8 @@ void printRates(bool inLine) {
   for (const auto& [name, tally] : tallies) report(name.c_str(), tally);
   report("all", all);
   if (std::getenv("RECOGNITION_BENCH_MISSES")) {
-    std::string text(misses.begin(), misses.end());
-    std::printf("misses: %s\n", text.c_str());
+    printConfusions("misread first", misses);
+    printConfusions("not offered", notOffered);
   }
 }
 

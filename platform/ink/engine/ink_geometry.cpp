@@ -27,6 +27,14 @@ Box boundsOf(const Strokes& strokes) {
   return box;
 }
 
+double squaredToSegment(const Point& p, const Point& a, const Point& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = dx * dx + dy * dy;
+  const double t = length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0) : 0;
+  const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+  return ex * ex + ey * ey;
+}
+
 Box boundsOf(const Stroke& stroke) {
   Box box;
   bool empty = true;

@@ -25,4 +25,7 @@ struct Box {
 Box boundsOf(const Strokes& strokes);
 Box boundsOf(const Stroke& stroke);
 
+// The squared distance from p to the segment from a to b.
+double squaredToSegment(const Point& p, const Point& a, const Point& b);
+
 }  // namespace ink

@@ -27,6 +27,49 @@ std::vector<StrokeGroup> groupAlong(const std::vector<size_t>& indices, const st
   return groups;
 }
 
+// A row of marks only (the apostrophe and quotes above small letters, a dot below) lies closer to its
+// line than lines lie to each other, but farther than half the writing's size: it joins the nearest
+// row when its strokes are narrow and short beside that row's height, stand within its width, and the
+// blank between them is less than that height.
+std::vector<StrokeGroup> withMarkRowsJoined(std::vector<StrokeGroup> rows, const std::vector<Box>& boxes) {
+  constexpr double kMarkWidth = 0.25;   // of the line's height
+  constexpr double kMarkHeight = 0.6;
+  const auto spanOf = [&](const StrokeGroup& row) {
+    Box span{boxes[row.members.front()].left, row.from, boxes[row.members.front()].right, row.to};
+    for (size_t index : row.members) {
+      span.left = std::min(span.left, boxes[index].left);
+      span.right = std::max(span.right, boxes[index].right);
+    }
+    return span;
+  };
+  // The blank between row r and the other row when r's strokes are marks beside it; none otherwise.
+  const auto gapAsMarks = [&](size_t r, size_t other) {
+    const Box line = spanOf(rows[other]), marks = spanOf(rows[r]);
+    const double height = line.height();
+    for (size_t index : rows[r].members) {
+      if (boxes[index].width() >= kMarkWidth * height || boxes[index].height() >= kMarkHeight * height) return -1.0;
+    }
+    if (marks.left < line.left - height || marks.right > line.right + height) return -1.0;
+    const double gap = std::max(line.top - marks.bottom, marks.top - line.bottom);
+    return gap < height ? gap : -1.0;
+  };
+  for (size_t r = 0; r < rows.size() && rows.size() > 1;) {
+    const double above = r > 0 ? gapAsMarks(r, r - 1) : -1, below = r + 1 < rows.size() ? gapAsMarks(r, r + 1) : -1;
+    if (above < 0 && below < 0) {
+      ++r;
+      continue;
+    }
+    StrokeGroup& joined = rows[below < 0 || (above >= 0 && above <= below) ? r - 1 : r + 1];
+    joined.from = std::min(joined.from, rows[r].from);
+    joined.to = std::max(joined.to, rows[r].to);
+    joined.members.insert(joined.members.end(), rows[r].members.begin(), rows[r].members.end());
+    std::sort(joined.members.begin(), joined.members.end());
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+    r = 0;
+  }
+  return rows;
+}
+
 }  // namespace
 
 InkRows rowsOf(const Strokes& strokes) {
@@ -54,7 +97,7 @@ std::vector<StrokeGroup> columnsOf(const std::vector<size_t>& members, const std
 std::vector<Line> layOut(const Strokes& strokes) {
   const InkRows rows = rowsOf(strokes);
   std::vector<Line> lines;
-  for (const StrokeGroup& row : rows.lines) {
+  for (const StrokeGroup& row : withMarkRowsJoined(rows.lines, rows.boxes)) {
     Line line;
     for (const StrokeGroup& column : columnsOf(row.members, rows.boxes)) {
       Character character;

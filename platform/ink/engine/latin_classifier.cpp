@@ -28,17 +28,72 @@ constexpr double kExtraStroke = 0.02;
 // character: each costs this.
 constexpr double kDotMismatch = 0.02;
 constexpr double kDotSize = 0.15;  // of the character's larger side
+// or of the line's typical height, whichever is larger, so that the dots of a colon stay dots beside
+// the colon's own small height; the templates' lines are a typical height of about this.
+constexpr double kDotOfLine = 0.25;
+constexpr double kTemplateLine = 0.75;
+// An end standing free, or touching ink, where the template's does not; counted up to a few.
+constexpr double kEndMismatch = 0.01;
+constexpr double kMostEndsAmiss = 2;
 
-size_t dotsOf(const Strokes& strokes) {
+// The side below which a stroke of these strokes is a dot.
+double dotSideOf(const Strokes& strokes, double lineUnit) {
   const Box box = boundsOf(strokes);
-  const double side = std::max(box.width(), box.height());
+  return std::max(kDotSize * std::max(box.width(), box.height()), kDotOfLine * lineUnit);
+}
+
+size_t dotsOf(const Strokes& strokes, double dotSide) {
   size_t dots = 0;
   for (const Stroke& stroke : strokes) {
     if (stroke.empty()) continue;
     const Box own = boundsOf(stroke);
-    dots += std::max(own.width(), own.height()) < kDotSize * side;
+    dots += std::max(own.width(), own.height()) < dotSide;
   }
   return dots;
+}
+
+// Whether the end of a stroke lies near ink other than the stretch of its own stroke it ends: the ink
+// of other strokes, or of its own stroke farther along than `own` (a loop closing, a bar ending on a stem).
+bool touchesInk(const Strokes& strokes, size_t s, bool atStart, double reach, double own) {
+  const Stroke& stroke = strokes[s];
+  const Point& end = atStart ? stroke.front() : stroke.back();
+  // The arc length of the stroke up to each point, from the end in question.
+  std::vector<double> along(stroke.size(), 0);
+  for (size_t k = 1; k < stroke.size(); ++k) {
+    along[k] = along[k - 1] + std::hypot(stroke[k].x - stroke[k - 1].x, stroke[k].y - stroke[k - 1].y);
+  }
+  const double total = along.back();
+  for (size_t t = 0; t < strokes.size(); ++t) {
+    const Stroke& other = strokes[t];
+    for (size_t k = 0; k + 1 < other.size(); ++k) {
+      if (t == s) {
+        const double fromEnd = atStart ? along[k] : total - along[k + 1];
+        if (fromEnd < own) continue;
+      }
+      if (squaredToSegment(end, other[k], other[k + 1]) < reach * reach) return true;
+    }
+  }
+  return false;
+}
+
+// The stroke ends that stand free, touching no other ink: none for O, two for C and G, four for H, one
+// for P. The point clouds see where ink lies, not where a line ends; this tells the open shapes from
+// the closed (O and G, D and P, E and B). Dots have no ends.
+size_t freeEndsOf(const Strokes& strokes, double dotSide) {
+  constexpr double kReach = 0.12;  // of the character's larger side
+  constexpr double kOwn = 0.3;     // along its own stroke
+  const Box box = boundsOf(strokes);
+  const double side = std::max(box.width(), box.height());
+  if (side <= 0) return 0;
+  size_t ends = 0;
+  for (size_t s = 0; s < strokes.size(); ++s) {
+    if (strokes[s].size() < 2) continue;
+    const Box own = boundsOf(strokes[s]);
+    if (std::max(own.width(), own.height()) < dotSide) continue;
+    ends += !touchesInk(strokes, s, true, kReach * side, kOwn * side);
+    ends += !touchesInk(strokes, s, false, kReach * side, kOwn * side);
+  }
+  return ends;
 }
 
 Strokes slanted(const Strokes& strokes, double slant) {
@@ -66,20 +121,24 @@ LatinClassifier::LatinClassifier() {
     }
     mostStrokes_[index] = std::max(mostStrokes_[index], shape.strokes.size());
     const Box box = boundsOf(shape.strokes);
+    const double dotSide = dotSideOf(shape.strokes, kTemplateLine);
     for (double degrees : kSlantDegrees) {
       const double slant = std::tan(degrees * M_PI / 180);
-      variants_.push_back(
-          {index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom, dotsOf(shape.strokes)});
+      variants_.push_back({index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom,
+                           dotsOf(shape.strokes, dotSide), freeEndsOf(shape.strokes, dotSide)});
     }
   }
 }
 
 std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, const ClassifyOptions& options) const {
   const PointCloud cloud = makeCloud(strokes, kMarkSide * options.lineUnit);
-  const size_t dots = dotsOf(strokes);
+  const double dotSide = dotSideOf(strokes, options.lineUnit);
+  const size_t dots = dotsOf(strokes, dotSide);
+  const size_t ends = freeEndsOf(strokes, dotSide);
   const auto penaltyOf = [&](const Variant& variant) {
     const double dotsAmiss = std::fabs(static_cast<double>(dots) - static_cast<double>(variant.dots));
-    return options.slantPenalty * std::fabs(variant.slant) + kDotMismatch * dotsAmiss;
+    const double endsAmiss = std::min(kMostEndsAmiss, std::fabs(static_cast<double>(ends) - static_cast<double>(variant.ends)));
+    return options.slantPenalty * std::fabs(variant.slant) + kDotMismatch * dotsAmiss + kEndMismatch * endsAmiss;
   };
   std::vector<std::pair<double, size_t>> cheap;  // (nearest-point distance, variant)
   cheap.reserve(variants_.size());

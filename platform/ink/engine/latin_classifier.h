@@ -40,6 +40,7 @@ private:
     double top = 0;
     double bottom = 0;
     std::size_t dots = 0;
+    std::size_t ends = 0;  // stroke ends touching no other ink
   };
   std::vector<char16_t> characters_;
   std::vector<std::size_t> mostStrokes_;  // per character, of its allographs

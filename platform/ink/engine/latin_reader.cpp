@@ -59,6 +59,18 @@ std::u16string appended(const std::u16string& text, char16_t next) {
   return text + next;
 }
 
+// The blank between the parts of one character, in character heights, beyond the little that is free:
+// across, and also above or below unless one part is a dot (of i, j, ! or ;), as when an apostrophe
+// would make an h of the n beside it.
+double blankBetween(const Box& before, const Box& next, double height) {
+  constexpr double kDotSide = 0.15;  // of the character height
+  const double across = std::max(0.0, (next.left - before.right) / height - kFreeGap);
+  const auto dot = [&](const Box& box) { return std::max(box.width(), box.height()) < kDotSide * height; };
+  if (dot(before) || dot(next)) return across;
+  const double upDown = std::max(next.top - before.bottom, before.top - next.bottom) / height;
+  return across + std::max(0.0, upDown - kFreeGap);
+}
+
 double costOf(const Segment& segment, const CharacterMatch& match, const LineGuide& guide) {
   return segment.weight * (match.distance + kPlacementWeight * misplacement(segment.box, match, guide)) + kCharacterCost +
          (partsStandApart(match.text) ? 0 : kGapCost * segment.gaps);
@@ -159,18 +171,21 @@ void keepBest(std::vector<LineReading>& readings, size_t limit) {
   if (readings.size() > limit) readings.resize(limit);
 }
 
-// A narrow mark right above or below a neighbouring group (the dots of : ; ! ? i j, slightly off to
-// one side) belongs with it: the groups are joined where they miss overlapping by a little.
+// A dot right above or below a neighbouring group (the dots of : ; ! ? i j, slightly off to one side)
+// belongs with it: the groups are joined where they miss overlapping by a little. An apostrophe beside
+// a letter is no dot: it stays apart.
 std::vector<Strokes> withStackedMarksJoined(const std::vector<Strokes>& groups, double height) {
-  constexpr double kNarrow = 0.15;  // of the typical height
+  constexpr double kDot = 0.2;  // of the typical height
   constexpr double kMiss = 0.15;
+  constexpr double kLift = 0.1;  // a full stop on the baseline is no dot under the letter before it
+  const auto side = [](const Box& box) { return std::max(box.width(), box.height()); };
   std::vector<Strokes> joined;
   for (const Strokes& group : groups) {
     if (!joined.empty()) {
       const Box before = boundsOf(joined.back()), box = boundsOf(group);
-      const bool narrow = std::min(before.width(), box.width()) < kNarrow * height;
-      const bool stacked = box.top > before.bottom || before.top > box.bottom;
-      if (narrow && stacked && box.left - before.right < kMiss * height) {
+      const bool dot = std::min(side(before), side(box)) < kDot * height;
+      const bool stacked = box.top - before.bottom > kLift * height || before.top - box.bottom > kLift * height;
+      if (dot && stacked && box.left - before.right < kMiss * height) {
         joined.back().insert(joined.back().end(), group.begin(), group.end());
         continue;
       }
@@ -213,7 +228,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
     double gaps = 0;
     for (size_t n = 1; n <= kMostGroupsPerCharacter && i + n <= groups.size(); ++n) {
       const Strokes& group = groups[i + n - 1];
-      if (n > 1) gaps += std::max(0.0, (boundsOf(group).left - boundsOf(strokes).right) / height - kFreeGap);
+      if (n > 1) gaps += blankBetween(boundsOf(strokes), boundsOf(group), height);
       strokes.insert(strokes.end(), group.begin(), group.end());
       weight += weights[i + n - 1];
       const Box box = boundsOf(strokes);
@@ -264,16 +279,18 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
 Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   Recognition recognition;
   // Upright, letters stand apart: the slant is removed when the writing shows enough of it and
-  // removing it parts the letters at least as well as before.
+  // removing it parts the letters at least as well as before, or, on little evidence (a round letter
+  // beside a bracket), when removing it parts more letters.
   const SlantEstimate slant = estimateSlant(strokes);
   std::vector<Line> lines = layOut(strokes);
   double slantPenalty = kUnknownSlantPenalty;
-  if (slant.evidence >= kSlantEvidence) {
-    std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
-    if (letterCount(upright) > 1 && letterCount(upright) >= letterCount(lines)) {
-      lines = std::move(upright);
-      slantPenalty = kLineSlantPenalty;
-    }
+  std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
+  const size_t parted = letterCount(upright), before = letterCount(lines);
+  if (slant.evidence >= kSlantEvidence && parted > 1 && parted >= before) {
+    lines = std::move(upright);
+    slantPenalty = kLineSlantPenalty;
+  } else if (parted > before) {
+    lines = std::move(upright);
   }
   if (lines.empty()) return recognition;
 

@@ -50,8 +50,9 @@ void resampleStroke(const Stroke& stroke, size_t count, std::array<Point, kCloud
 }
 
 // kCloudPoints points spread over the strokes by their length, but at least a few on every stroke, so
-// that the dots of i, j, ! and ? are seen.
-std::array<Point, kCloudPoints> resample(const Strokes& strokes, std::array<bool, kCloudPoints>& begins) {
+// that the dots of i, j, ! and ? are seen. A dot (smaller than dotSide) takes those few only, however
+// long its scribble, so that the two dots of a colon weigh alike; marks of dots alone share evenly.
+std::array<Point, kCloudPoints> resample(const Strokes& strokes, double dotSide, std::array<bool, kCloudPoints>& begins) {
   constexpr size_t kLeastPerStroke = 5;
   std::array<Point, kCloudPoints> result{};
   begins.fill(false);
@@ -61,29 +62,29 @@ std::array<Point, kCloudPoints> resample(const Strokes& strokes, std::array<bool
   }
   if (drawn.empty()) return result;
   if (drawn.size() * kLeastPerStroke > kCloudPoints) drawn.resize(kCloudPoints / kLeastPerStroke);
-  const double total = pathLength(strokes);
+  std::vector<double> shares;
+  for (const Stroke* stroke : drawn) {
+    const Box box = boundsOf(*stroke);
+    shares.push_back(std::max(box.width(), box.height()) < dotSide ? 0 : pathLength({*stroke}));
+  }
+  double total = 0;
+  for (double share : shares) total += share;
+  if (total <= 0) {
+    std::fill(shares.begin(), shares.end(), 1.0);
+    total = static_cast<double>(shares.size());
+  }
   const size_t spare = kCloudPoints - drawn.size() * kLeastPerStroke;
   size_t next = 0;
-  double walked = 0;  // length of the strokes already resampled
+  double walked = 0;  // shares of the strokes already resampled
   for (size_t s = 0; s < drawn.size(); ++s) {
-    const double length = pathLength({*drawn[s]});
-    // Spare points handed out by the cumulated length, so that they add up exactly.
-    const auto upTo = [&](double at) { return total > 0 ? static_cast<size_t>(std::lround(spare * at / total)) : 0; };
-    size_t count = kLeastPerStroke + upTo(walked + length) - upTo(walked);
+    // Spare points handed out by the cumulated share, so that they add up exactly.
+    const auto upTo = [&](double at) { return static_cast<size_t>(std::lround(spare * at / total)); };
+    size_t count = kLeastPerStroke + upTo(walked + shares[s]) - upTo(walked);
     if (s + 1 == drawn.size()) count = kCloudPoints - next;
     resampleStroke(*drawn[s], count, result, next, begins);
-    walked += length;
+    walked += shares[s];
   }
   return result;
-}
-
-// The squared distance from p to the segment from a to b.
-double squaredToSegment(const Point& p, const Point& a, const Point& b) {
-  const double dx = b.x - a.x, dy = b.y - a.y;
-  const double length = dx * dx + dy * dy;
-  double t = length > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0;
-  t = std::clamp(t, 0.0, 1.0);
-  return squared(p, {a.x + t * dx, a.y + t * dy});
 }
 
 // The squared distance from p to the stretch that point j of the cloud stands for.
@@ -137,11 +138,14 @@ Strokes steadied(const Strokes& strokes, double step) {
 
 PointCloud makeCloud(const Strokes& strokes, double minSide) {
   constexpr double kSteadyStep = 0.03;  // of the character's size
+  // A stroke smaller than this part of the character, or of a mark's least side, is a dot.
+  constexpr double kDotSide = 0.15;
+  constexpr double kDotOfMark = 0.8;
   const Box box = boundsOf(strokes);
   const double side = std::max({box.width(), box.height(), minSide});
   PointCloud cloud;
   std::array<bool, kCloudPoints> begins{};
-  cloud.points = resample(steadied(strokes, kSteadyStep * side), begins);
+  cloud.points = resample(steadied(strokes, kSteadyStep * side), std::max(kDotSide * side, kDotOfMark * minSide), begins);
   Point centre;
   for (const Point& p : cloud.points) {
     centre.x += p.x / kCloudPoints;

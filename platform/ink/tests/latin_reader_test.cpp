@@ -48,10 +48,10 @@ TEST(LatinReader, ReadsGeneratedCharactersOfEveryClass) {
     double offered;  // least share among the nine alternates
   };
   const Case cases[] = {
-      {"digits", u"0123456789", 0.9, 0.95},
-      {"capitals", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0.88, 0.95},
-      {"small letters", u"abcdefghijklmnopqrstuvwxyz", 0.9, 0.96},
-      {"punctuation", u".,;:?!-+=()/'\"@&", 0.75, 0.8},
+      {"digits", u"0123456789", 0.95, 0.95},
+      {"capitals", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0.95, 0.97},
+      {"small letters", u"abcdefghijklmnopqrstuvwxyz", 0.97, 0.98},
+      {"punctuation", u".,;:?!-+=()/'\"@&", 0.95, 0.97},
   };
   constexpr int kSamples = 6;
   HandwritingGenerator generator(4242);
@@ -103,6 +103,28 @@ TEST(LatinReader, ReadsWordsInEveryStyle) {
   }
   EXPECT_GE(static_cast<double>(first) / total, 0.85) << misses;
   EXPECT_GE(static_cast<double>(offered) / total, 0.95) << misses;
+}
+
+TEST(LatinReader, MarksStayWithTheirLineAndApartFromTheLetters) {
+  // Quotes above small letters lie farther from them than half the writing's size; an apostrophe beside
+  // an n is no dot of it (nor the tick of an h); the dots of a colon are dots however small the colon.
+  const std::u16string words[] = {u"don't", u"say \"hi\"", u"a; b", u"10:30", u"What?", u"Hi, you."};
+  HandwritingGenerator generator(555);
+  int first = 0, total = 0;
+  std::string misses;
+  for (const std::u16string& word : words) {
+    for (double size : {40.0, 150.0}) {
+      for (double slant : {-20.0, 0.0, 15.0}) {
+        for (bool mouse : {false, true}) {
+          const std::vector<std::u16string> read = readings(generator.writeLine(word, style(size, slant, mouse)));
+          ++total;
+          first += !read.empty() && read.front() == word;
+          if (read.empty() || read.front() != word) misses += utf8(word) + ">" + (read.empty() ? "" : utf8(read.front())) + " ";
+        }
+      }
+    }
+  }
+  EXPECT_GE(static_cast<double>(first) / total, 0.78) << misses;
 }
 
 TEST(LatinReader, ReadsWordsWrittenWithTheMouseFirst) {
