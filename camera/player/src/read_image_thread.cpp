@@ -7,6 +7,7 @@
 #include "movie_ctl.h"
 #include "winsys/clock.h"
 #include "winsys/handles.h"
+#include "zamo_frame_decoder.h"
 #include "zamo_frame_pixels.h"
 
 bool ReadImageThread::isRunning() const {
@@ -15,8 +16,9 @@ bool ReadImageThread::isRunning() const {
 }
 
 QImage* ReadImageThread::decode(const char* bytes, int size) {
-  auto picture = std::make_unique<QImage>();
-  if (!picture->loadFromData(reinterpret_cast<const uchar*>(bytes), size) || picture->isNull()) return nullptr;
+  // Straight into the picture's own pixel layout: no second pass over the pixels per frame.
+  auto picture = std::make_unique<QImage>(zamoprotocol::decodeFrame(bytes, size > 0 ? static_cast<std::size_t>(size) : 0));
+  if (picture->isNull()) return nullptr;
   return picture.release();
 }
 
