@@ -7,7 +7,8 @@
 
 namespace zamoprotocol {
 
-// A null picture when the bytes are no JPEG picture or break off.
-QImage decodeFrame(const char* bytes, std::size_t size);
+// A null picture when the bytes are no JPEG picture or break off. A colour frame goes into spare's pixels
+// when nothing else shares them and the size fits: a fresh picture per frame costs a page fault per page.
+QImage decodeFrame(const char* bytes, std::size_t size, QImage spare = QImage());
 
 }  // namespace zamoprotocol

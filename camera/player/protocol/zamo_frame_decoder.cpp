@@ -58,17 +58,22 @@ bool readRows(Decompressor& d, unsigned char* bits, std::size_t bytesPerLine) {
   return true;
 }
 
-// The resolution the toolkit's reader takes from the stream.
+// The resolution the toolkit's reader takes from the stream; where it names none, that of a new picture.
 void setResolution(QImage& picture, const jpeg_decompress_struct& info) {
   const double perMeter = info.density_unit == 1 ? 100.0 / 2.54 : info.density_unit == 2 ? 100.0 : 0.0;
-  if (perMeter == 0.0) return;
+  if (perMeter == 0.0) {
+    static const QImage fresh(1, 1, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(fresh.dotsPerMeterX());
+    picture.setDotsPerMeterY(fresh.dotsPerMeterY());
+    return;
+  }
   picture.setDotsPerMeterX(static_cast<int>(perMeter * info.X_density));
   picture.setDotsPerMeterY(static_cast<int>(perMeter * info.Y_density));
 }
 
 }  // namespace
 
-QImage decodeFrame(const char* bytes, std::size_t size) {
+QImage decodeFrame(const char* bytes, std::size_t size, QImage spare) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes);
   if (!data || size == 0) return QImage();
   Decompressor decompressor;
@@ -77,8 +82,11 @@ QImage decodeFrame(const char* bytes, std::size_t size) {
     other.loadFromData(data, static_cast<int>(size), "JPEG");
     return other;
   }
-  QImage picture(static_cast<int>(decompressor.info.output_width), static_cast<int>(decompressor.info.output_height),
-                 QImage::Format_RGB32);
+  const QSize dimensions(static_cast<int>(decompressor.info.output_width),
+                         static_cast<int>(decompressor.info.output_height));
+  // Sole owner: no other copy can see the pixels change.
+  const bool reusable = spare.isDetached() && spare.format() == QImage::Format_RGB32 && spare.size() == dimensions;
+  QImage picture = reusable ? std::move(spare) : QImage(dimensions, QImage::Format_RGB32);
   if (picture.isNull() || !readRows(decompressor, picture.bits(), static_cast<std::size_t>(picture.bytesPerLine())))
     return QImage();
   setResolution(picture, decompressor.info);

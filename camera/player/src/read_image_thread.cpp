@@ -15,9 +15,11 @@ bool ReadImageThread::isRunning() const {
   return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
 }
 
-QImage* ReadImageThread::decode(const char* bytes, int size) {
-  // Straight into the picture's own pixel layout: no second pass over the pixels per frame.
-  auto picture = std::make_unique<QImage>(zamoprotocol::decodeFrame(bytes, size > 0 ? static_cast<std::size_t>(size) : 0));
+QImage* ReadImageThread::decode(const char* bytes, int size, std::unique_ptr<QImage> spare) {
+  // Straight into the picture's own pixel layout (and the last picture's pixels where nobody holds them):
+  // no second pass over the pixels, no fresh pages per frame.
+  auto picture = std::make_unique<QImage>(zamoprotocol::decodeFrame(
+      bytes, size > 0 ? static_cast<std::size_t>(size) : 0, spare ? std::move(*spare) : QImage()));
   if (picture->isNull()) return nullptr;
   return picture.release();
 }
@@ -28,6 +30,7 @@ bool ReadImageThread::recover() {
 }
 
 int ReadImageThread::run() {
+  std::unique_ptr<QImage> spare;
   while (!stopRequested()) {
     char* bytes = nullptr;
     int size = 0;
@@ -37,12 +40,12 @@ int ReadImageThread::run() {
     }
     std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
     source_->storeFrameBytes(bytes, size);
-    QImage* picture = decode(bytes, size);
+    QImage* picture = decode(bytes, size, std::move(spare));
     if (!picture) {
       if (!recover()) break;
       continue;
     }
-    source_->setBitmap(picture, size, zamoprotocol::frameHash(bytes, static_cast<std::size_t>(size)));
+    spare = source_->setBitmap(picture, size, zamoprotocol::frameHash(bytes, static_cast<std::size_t>(size)));
     source_->fireEvent(source_, 0, nullptr);
     Sleep(kFrameIntervalMs);
   }

@@ -87,4 +87,27 @@ TEST(FrameDecoder, BytesThatAreNoPictureGiveNone) {
   EXPECT_TRUE(zamoprotocol::decodeFrame(nullptr, 10).isNull());
 }
 
+// The last frame's pixels take the next frame when nobody else holds them; a picture still shown
+// elsewhere keeps its pixels.
+TEST(FrameDecoder, TakesTheSparePixelsOnlyWhenNobodyHoldsThem) {
+  const QByteArray first = cameraFrame(320, 240, 1), second = cameraFrame(320, 240, 2);
+  const auto decode = [](const QByteArray& bytes, QImage spare) {
+    return zamoprotocol::decodeFrame(bytes.constData(), static_cast<std::size_t>(bytes.size()), std::move(spare));
+  };
+  QImage last = decode(first, QImage());
+  const uchar* pixels = last.constBits();
+  QImage next = decode(second, std::move(last));
+  EXPECT_EQ(next.constBits(), pixels) << "sole owner: its pixels are used again";
+  EXPECT_TRUE(next == toolkitPicture(second));
+
+  const QImage shown = next;  // a copy that a painting still holds
+  QImage third = decode(first, next);
+  EXPECT_NE(third.constBits(), shown.constBits());
+  EXPECT_TRUE(shown == toolkitPicture(second)) << "the held picture is untouched";
+  EXPECT_TRUE(third == toolkitPicture(first));
+
+  const QImage other = decode(cameraFrame(160, 120, 3), QImage(third));
+  EXPECT_EQ(other.size(), QSize(160, 120)) << "another size gets pixels of its own";
+}
+
 }  // namespace
