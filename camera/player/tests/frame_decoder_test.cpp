@@ -12,6 +12,11 @@
 
 namespace {
 
+struct BytesCase {
+  std::string name;
+  QByteArray bytes;
+};
+
 QByteArray cameraFrame(int width, int height, std::uint32_t counter) {
   const camsim::Bytes jpeg = camsim::encodeFrame(width, height, counter);
   return QByteArray(reinterpret_cast<const char*>(jpeg.data()), static_cast<int>(jpeg.size()));
@@ -44,10 +49,7 @@ QImage toolkitPicture(const QByteArray& bytes) {
 
 TEST(FrameDecoder, GivesThePictureTheToolkitReaderGives) {
   const QByteArray frame = cameraFrame(1024, 768, 1);
-  const struct {
-    std::string name;
-    QByteArray bytes;
-  } cases[] = {
+  const BytesCase cases[] = {
       {"camera frame", frame},
       {"another frame and size", cameraFrame(640, 480, 7)},
       {"odd size", cameraFrame(333, 201, 42)},
@@ -71,10 +73,7 @@ TEST(FrameDecoder, GivesThePictureTheToolkitReaderGives) {
 
 TEST(FrameDecoder, BytesThatAreNoPictureGiveNone) {
   const QByteArray frame = cameraFrame(64, 48, 3);
-  const struct {
-    std::string name;
-    QByteArray bytes;
-  } cases[] = {
+  const BytesCase cases[] = {
       {"empty", QByteArray()},
       {"garbage", QByteArray(500, '\x5a')},
       {"start marker only", QByteArray("\xFF\xD8", 2)},
