@@ -18,9 +18,10 @@ namespace benchsupport {
 // A private runtime folder, registry and device root for this run, removed at the end.
 class PrivateFolders {
 public:
-  PrivateFolders() {
-    char pattern[] = "/tmp/zamo-bench-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
+  // base: where the folders go (a memory file system holds them as a user's session folder would).
+  explicit PrivateFolders(const std::string& base = "/tmp") {
+    std::string pattern = base + "/zamo-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
     dir_ = pattern;
     setenv("ZAMO_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
     setenv("ZAMO_REGISTRY", (dir_ + "/registry.db").c_str(), 1);

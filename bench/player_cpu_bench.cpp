@@ -25,6 +25,7 @@
 #include "winsys/window.h"
 #include "wox/interproc_receiver.h"
 #include "wox/interproc_sender.h"
+#include "zamo_frame_decoder.h"
 
 extern char** environ;
 
@@ -101,6 +102,16 @@ void BareDecode(benchmark::State& state) {
   for (auto _ : state) {
     QImage picture;
     picture.loadFromData(jpeg.data(), static_cast<int>(jpeg.size()));
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+}
+
+// The same frame decoded by libjpeg-turbo straight into the picture's pixel layout, as the player now
+// decodes: the stricter baseline (no conversion pass, no format probing).
+void DirectDecode(benchmark::State& state) {
+  const camsim::Bytes jpeg = camsim::encodeFrame(1024, 768, 1);
+  for (auto _ : state) {
+    const QImage picture = zamoprotocol::decodeFrame(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
     benchmark::DoNotOptimize(picture.constBits());
   }
 }
@@ -205,6 +216,7 @@ void HostAndPlayerCpuPerFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlayerCpuPerFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HostAndPlayerCpuPerFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -213,12 +225,16 @@ BENCHMARK(HostAndPlayerCpuPerFrame)->Iterations(1)->UseManualTime()->Unit(benchm
 int main(int argc, char** argv) {
   benchsupport::RecordingReporter reporter;
   {
-    benchsupport::PrivateFolders folders;
+    // The shared pictures live in the runtime folder: in memory, as under a user's session, not on disk.
+    std::error_code ignored;
+    benchsupport::PrivateFolders folders(std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "/tmp");
     benchsupport::runBenchmarks(argc, argv, reporter);
   }
   const double ratio = reporter.ratio("PlayerCpuPerFrame", "BareDecode");
   if (ratio >= 0) std::printf("player CPU time per frame / bare decode of one frame: %.2f\n", ratio);
   const double both = reporter.ratio("HostAndPlayerCpuPerFrame", "BareDecode");
   if (both >= 0) std::printf("host and player CPU time per frame / bare decode of one frame: %.2f\n", both);
+  const double direct = reporter.ratio("HostAndPlayerCpuPerFrame", "DirectDecode");
+  if (direct >= 0) std::printf("host and player CPU time per frame / direct decode of one frame: %.2f\n", direct);
   return 0;
 }

@@ -48,4 +48,25 @@ using PixelDestination = std::function<std::uint32_t*(int width, int height)>;
 // whose sizes do not fit the section), and then what the destination holds is no picture.
 bool readFramePixels(const std::vector<char>& jpeg, const PixelDestination& destination);
 
+// A reader that keeps the section open and mapped from one frame to the next: mapping it anew costs a
+// fault per page read. When a read fails on the kept view, the section is opened anew and read once more
+// (a writer that came after the one whose section was kept).
+class FramePixelsReader {
+public:
+  FramePixelsReader() = default;
+  ~FramePixelsReader();
+  FramePixelsReader(const FramePixelsReader&) = delete;
+  FramePixelsReader& operator=(const FramePixelsReader&) = delete;
+
+  bool read(const std::vector<char>& jpeg, const PixelDestination& destination);
+
+private:
+  bool open();
+  void close();
+
+  HANDLE section_ = nullptr;
+  const std::uint8_t* view_ = nullptr;
+  std::size_t viewSize_ = 0;
+};
+
 }  // namespace zamoprotocol

@@ -26,21 +26,6 @@ void storeSequence(void* header, std::uint32_t value) {
   __atomic_store_n(static_cast<std::uint32_t*>(header), value, __ATOMIC_RELEASE);
 }
 
-class Mapped {
-public:
-  Mapped(HANDLE section, DWORD access) : address_(section ? MapViewOfFile(section, access, 0, 0, 0) : nullptr) {}
-  ~Mapped() {
-    if (address_) UnmapViewOfFile(address_);
-  }
-  Mapped(const Mapped&) = delete;
-  Mapped& operator=(const Mapped&) = delete;
-  std::uint8_t* bytes() const { return static_cast<std::uint8_t*>(address_); }
-  std::size_t size() const { return address_ ? winsys::viewSize(address_) : 0; }
-
-private:
-  void* address_;
-};
-
 bool fits(std::int64_t width, std::int64_t height, std::size_t sectionSize) {
   return width > 0 && height > 0 && kPixelsOffset + width * height * 4 <= static_cast<std::int64_t>(sectionSize);
 }
@@ -87,25 +72,54 @@ bool FramePixels::publish(const std::uint8_t* bits, int width, int height, int b
   return true;
 }
 
+namespace {
+
+// The picture in a mapped section, when it is the one decoded from these bytes and was read whole.
+bool readView(const std::uint8_t* view, std::size_t size, const std::vector<char>& jpeg,
+              const PixelDestination& destination) {
+  if (!view || size < kPixelsOffset) return false;
+  const std::uint32_t before = loadSequence(view);
+  if (before & 1u) return false;
+  Header header{};
+  std::memcpy(&header, view, sizeof header);
+  if (header.jpegBytes != static_cast<std::int32_t>(jpeg.size()) || !fits(header.width, header.height, size) ||
+      header.jpegHash != frameHash(jpeg.data(), jpeg.size()))
+    return false;
+  std::uint32_t* pixels = destination(header.width, header.height);
+  if (!pixels) return false;
+  std::memcpy(pixels, view + kPixelsOffset, static_cast<std::size_t>(header.width) * header.height * 4);
+  return loadSequence(view) == before;
+}
+
+}  // namespace
+
 bool readFramePixels(const std::vector<char>& jpeg, const PixelDestination& destination) {
-  const HANDLE section = OpenFileMappingA(FILE_MAP_READ, FALSE, kFramePixelsSection);
-  if (!section) return false;
-  bool ok = false;
-  {
-    Mapped view(section, FILE_MAP_READ);
-    const std::uint32_t before = view.bytes() && view.size() >= kPixelsOffset ? loadSequence(view.bytes()) : 1u;
-    Header header{};
-    if ((before & 1u) == 0) std::memcpy(&header, view.bytes(), sizeof header);
-    if ((before & 1u) == 0 && header.jpegBytes == static_cast<std::int32_t>(jpeg.size()) &&
-        fits(header.width, header.height, view.size()) && header.jpegHash == frameHash(jpeg.data(), jpeg.size())) {
-      if (std::uint32_t* pixels = destination(header.width, header.height)) {
-        std::memcpy(pixels, view.bytes() + kPixelsOffset, static_cast<std::size_t>(header.width) * header.height * 4);
-        ok = loadSequence(view.bytes()) == before;
-      }
-    }
-  }
-  CloseHandle(section);
-  return ok;
+  FramePixelsReader reader;
+  return reader.read(jpeg, destination);
+}
+
+FramePixelsReader::~FramePixelsReader() { close(); }
+
+bool FramePixelsReader::read(const std::vector<char>& jpeg, const PixelDestination& destination) {
+  if (view_ && readView(view_, viewSize_, jpeg, destination)) return true;
+  close();
+  return open() && readView(view_, viewSize_, jpeg, destination);
+}
+
+bool FramePixelsReader::open() {
+  section_ = OpenFileMappingA(FILE_MAP_READ, FALSE, kFramePixelsSection);
+  if (!section_) return false;
+  view_ = static_cast<const std::uint8_t*>(MapViewOfFile(section_, FILE_MAP_READ, 0, 0, 0));
+  viewSize_ = view_ ? winsys::viewSize(view_) : 0;
+  return view_ != nullptr;
+}
+
+void FramePixelsReader::close() {
+  if (view_) UnmapViewOfFile(view_);
+  if (section_) CloseHandle(section_);
+  view_ = nullptr;
+  viewSize_ = 0;
+  section_ = nullptr;
 }
 
 }  // namespace zamoprotocol

@@ -93,7 +93,7 @@ QImage MovieCtl::sharedPicture(int* sourceBytes, std::uint64_t* sourceHash) {
   return picture_ ? *picture_ : QImage();
 }
 
-void MovieCtl::setBitmap(QImage* picture, int sourceBytes, std::uint64_t sourceHash) {
+std::unique_ptr<QImage> MovieCtl::setBitmap(QImage* picture, int sourceBytes, std::uint64_t sourceHash) {
   std::unique_ptr<QImage> old;
   {
     wox::ScopedLock guard(&lock_);
@@ -102,6 +102,7 @@ void MovieCtl::setBitmap(QImage* picture, int sourceBytes, std::uint64_t sourceH
     pictureSourceBytes_ = sourceBytes;
     pictureSourceHash_ = sourceHash;
   }
+  return old;
 }
 
 void MovieCtl::storeFrameBytes(const char* bytes, int size) {

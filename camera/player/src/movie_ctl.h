@@ -4,6 +4,7 @@
 // fills them and fires the source's event (sender = the source, id 0) after each frame.
 #include <QImage>
 #include <cstdint>
+#include <memory>
 
 #include "winsys/types.h"
 #include "wox/event_source.h"
@@ -47,7 +48,8 @@ public:
   // sourceBytes and sourceHash (when given) tell which frame bytes it was decoded from.
   QImage sharedPicture(int* sourceBytes = nullptr, std::uint64_t* sourceHash = nullptr);
   // Replaces the latest picture (taking ownership), decoded from frame bytes of that count and hash.
-  void setBitmap(QImage* picture, int sourceBytes = 0, std::uint64_t sourceHash = 0);
+  // Gives back the picture it replaces, for its pixels to be used again.
+  std::unique_ptr<QImage> setBitmap(QImage* picture, int sourceBytes = 0, std::uint64_t sourceHash = 0);
   // Keeps a copy of the latest frame's bytes.
   void storeFrameBytes(const char* bytes, int size);
   int getCapabilities() const { return capabilities_; }

@@ -7,6 +7,7 @@
 #include "movie_ctl.h"
 #include "winsys/clock.h"
 #include "winsys/handles.h"
+#include "zamo_frame_decoder.h"
 #include "zamo_frame_pixels.h"
 
 bool ReadImageThread::isRunning() const {
@@ -14,9 +15,12 @@ bool ReadImageThread::isRunning() const {
   return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
 }
 
-QImage* ReadImageThread::decode(const char* bytes, int size) {
-  auto picture = std::make_unique<QImage>();
-  if (!picture->loadFromData(reinterpret_cast<const uchar*>(bytes), size) || picture->isNull()) return nullptr;
+QImage* ReadImageThread::decode(const char* bytes, int size, std::unique_ptr<QImage> spare) {
+  // Straight into the picture's own pixel layout (and the last picture's pixels where nobody holds them):
+  // no second pass over the pixels, no fresh pages per frame.
+  auto picture = std::make_unique<QImage>(zamoprotocol::decodeFrame(
+      bytes, size > 0 ? static_cast<std::size_t>(size) : 0, spare ? std::move(*spare) : QImage()));
+  if (picture->isNull()) return nullptr;
   return picture.release();
 }
 
@@ -26,6 +30,7 @@ bool ReadImageThread::recover() {
 }
 
 int ReadImageThread::run() {
+  std::unique_ptr<QImage> spare;
   while (!stopRequested()) {
     char* bytes = nullptr;
     int size = 0;
@@ -35,12 +40,12 @@ int ReadImageThread::run() {
     }
     std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
     source_->storeFrameBytes(bytes, size);
-    QImage* picture = decode(bytes, size);
+    QImage* picture = decode(bytes, size, std::move(spare));
     if (!picture) {
       if (!recover()) break;
       continue;
     }
-    source_->setBitmap(picture, size, zamoprotocol::frameHash(bytes, static_cast<std::size_t>(size)));
+    spare = source_->setBitmap(picture, size, zamoprotocol::frameHash(bytes, static_cast<std::size_t>(size)));
     source_->fireEvent(source_, 0, nullptr);
     Sleep(kFrameIntervalMs);
   }

@@ -3,6 +3,7 @@
 // the source and fires the source's event (sender = the source, id 0), until told to stop or the
 // camera is gone.
 #include <atomic>
+#include <memory>
 
 #include "wox/uthread.h"
 
@@ -22,7 +23,7 @@ public:
   // True while the thread has not ended.
   bool isRunning() const;
   // A frame's picture, or null when the bytes do not decode.
-  static QImage* decode(const char* bytes, int size);
+  static QImage* decode(const char* bytes, int size, std::unique_ptr<QImage> spare = nullptr);
 
 protected:
   int run() override;

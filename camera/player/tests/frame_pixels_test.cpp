@@ -86,4 +86,40 @@ TEST(FramePixels, WritesInProgressAndImpossibleSizesAreNotRead) {
   EXPECT_FALSE(writer.publish(reinterpret_cast<const std::uint8_t*>(pixels), 4096, 4096, 4 * 4096, 1, 0));
 }
 
+// The page keeps one reader for all frames: it follows a writer that comes late, each new frame, and a
+// writer that comes after the first one has gone (a player started anew).
+TEST(FramePixels, AKeptReaderFollowsFramesAndWriters) {
+  FramePixelsReader reader;
+  std::vector<std::uint32_t> pixels;
+  const auto read = [&](const std::vector<char>& jpeg) {
+    pixels.clear();
+    return reader.read(jpeg, [&](int w, int h) {
+      pixels.assign(static_cast<std::size_t>(w) * h, 0);
+      return pixels.data();
+    });
+  };
+  const auto publish = [](FramePixels& writer, const std::vector<char>& jpeg, std::uint32_t colour) {
+    const std::uint32_t picture[2] = {colour, colour};
+    ASSERT_TRUE(writer.publish(reinterpret_cast<const std::uint8_t*>(picture), 2, 1, 8, static_cast<int>(jpeg.size()),
+                               frameHash(jpeg.data(), jpeg.size())));
+  };
+  EXPECT_FALSE(read(kJpeg)) << "no writer yet";
+  std::vector<char> second = kJpeg;
+  second[3] = 'z';
+  {
+    FramePixels first;
+    publish(first, kJpeg, 1);
+    EXPECT_TRUE(read(kJpeg));
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{1, 1}));
+    publish(first, second, 2);
+    EXPECT_FALSE(read(kJpeg)) << "the frame has moved on";
+    EXPECT_TRUE(read(second));
+    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{2, 2}));
+  }
+  FramePixels next;
+  publish(next, kJpeg, 3);
+  EXPECT_TRUE(read(kJpeg));
+  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{3, 3}));
+}
+
 }  // namespace

@@ -3,10 +3,10 @@
 #include <QImage>
 #include <vector>
 
+#include "zamo_frame_decoder.h"
 #include "zamo_frame_handover.h"
-#include "zamo_frame_pixels.h"
 
-bool readHandedOverFrame(QPixmap& picture) {
+bool readHandedOverFrame(QPixmap& picture, zamoprotocol::FramePixelsReader& pixels) {
   zamoprotocol::FrameSizeRecord record{};
   std::vector<char> bytes;
   if (!zamoprotocol::readFrameHandOver(record, bytes)) return false;
@@ -14,7 +14,7 @@ bool readHandedOverFrame(QPixmap& picture) {
   if (bytes.empty()) return true;
   // The player's own decode of these bytes, when it is there whole; else decode them here.
   QImage decoded;
-  const bool shared = zamoprotocol::readFramePixels(bytes, [&decoded](int width, int height) {
+  const bool shared = pixels.read(bytes, [&decoded](int width, int height) {
     decoded = QImage(width, height, QImage::Format_RGB32);
     return decoded.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(decoded.bits());
   });
@@ -23,6 +23,11 @@ bool readHandedOverFrame(QPixmap& picture) {
     return true;
   }
   // A failed decode leaves the picture null.
-  picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()), "JPEG");
+  picture = QPixmap::fromImage(zamoprotocol::decodeFrame(bytes.data(), bytes.size()));
   return true;
+}
+
+bool readHandedOverFrame(QPixmap& picture) {
+  zamoprotocol::FramePixelsReader pixels;
+  return readHandedOverFrame(picture, pixels);
 }

@@ -239,13 +239,11 @@ void CTopicZamoOhc::CallingSlots() {
   ++m_frameCounter;
   if (VideoPlayerProxy::instance()->getState() != zamoprotocol::PLAYER_STATE_PLAYING || m_frameCounter <= 1) return;
   m_frameCounter = 0;
-  if (getZamoImage() && !m_frame.isNull()) {
-    setPicture(m_frame);
-    CVelliqor::getView()->updateLiveDesktop(QRectF(0, 0, 0, 0));
-  }
+  // The picture's component repaints its own rectangle: the rest of the board stays as it is.
+  if (getZamoImage() && !m_frame.isNull()) setPicture(m_frame);
 }
 
-bool CTopicZamoOhc::getZamoImage() { return readHandedOverFrame(m_frame); }
+bool CTopicZamoOhc::getZamoImage() { return readHandedOverFrame(m_frame, m_pixels); }
 
 void CTopicZamoOhc::capture() {
   if (VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING) setPicture(getImage());

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "velliqor/topic.h"
+#include "zamo_frame_pixels.h"
 
 class CAction;
 class CComponent;
@@ -76,5 +77,7 @@ private:
   bool m_copyAllowed = false;
   qint64 m_pictureId = -1;
   QPixmap m_frame;
+  // The player's decoded picture, kept mapped from one frame to the next.
+  zamoprotocol::FramePixelsReader m_pixels;
   int m_frameCounter = 0;
 };

@@ -1,7 +1,13 @@
 // The camera page against the stand-in player: frames from the hand-over blocks, selection and
 // leaving, the picture's place, tool changes and capture.
 #include <QBrush>
+#include <QEvent>
+#include <QGraphicsItem>
+#include <QMainWindow>
+#include <QPaintEvent>
 #include <QPixmap>
+#include <QRegion>
+#include <QTest>
 
 #include "contextbarzamoohc.h"
 #include "doccamfixture.h"
@@ -329,6 +335,48 @@ TEST_F(TopicTest, TheLastSelectedPageTakesOverTheFrames) {
   // Leaving the second one keeps it the owner; the first page, destroyed, never takes it back.
   CVelliqor::getWorkspace()->deleteTopic(document()->getTopicIndex(first));
   EXPECT_EQ(VideoPlayerProxy::instance()->owner(), second);
+}
+
+// What the board's viewport paints, event by event.
+class PaintRecorder : public QObject {
+public:
+  explicit PaintRecorder(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+  ~PaintRecorder() override { widget_->removeEventFilter(this); }
+  QRegion painted;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+private:
+  QWidget* widget_;
+};
+
+TEST_F(TopicTest, ANewFrameRepaintsThePictureOnly) {
+  player.configure([](FakePlayer::Settings& s) { s.state = 4; });
+  CTopicZamoOhc* topic = addAndSelect();
+  kit.mainWindow().show();
+  CVelliqorView* view = CVelliqor::getView();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.mainWindow()));
+  const QGraphicsItem* item = topic->getPaperAt(0)->getComponent(topic->pictureComponentId())->graphicsItem();
+  const QRect picture = view->mapFromScene(item->sceneBoundingRect()).boundingRect();
+  ASSERT_FALSE(picture.isEmpty());
+  ASSERT_FALSE(picture.contains(view->viewport()->rect())) << "the picture leaves some of the board free";
+
+  FrameHandOver handOver;
+  handOver.publish(jpegOf(64, 48, Qt::red));
+  PaintRecorder recorder(view->viewport());
+  topic->CallingSlots();
+  topic->CallingSlots();
+  QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 2000);
+  EXPECT_EQ(pictureOf(topic).size(), QSize(64, 48));
+  // The view paints a small margin around an item for smoothed edges.
+  EXPECT_TRUE(picture.adjusted(-3, -3, 3, 3).contains(recorder.painted.boundingRect()))
+      << "painted " << recorder.painted.boundingRect().x() << "," << recorder.painted.boundingRect().y() << " "
+      << recorder.painted.boundingRect().width() << "x" << recorder.painted.boundingRect().height();
+  kit.mainWindow().hide();
 }
 
 }  // namespace

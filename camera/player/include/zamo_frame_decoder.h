@@ -1,0 +1,14 @@
+#pragma once
+// Decodes a camera frame (JPEG bytes) into a picture of 32 bits per pixel (0xffRRGGBB). Colour frames go
+// straight from the decoder into the picture's rows, in the byte order the picture keeps; other frames
+// (grey, CMYK) go through the toolkit's reader. The pixels are those the toolkit's reader gives.
+#include <QImage>
+#include <cstddef>
+
+namespace zamoprotocol {
+
+// A null picture when the bytes are no JPEG picture or break off. A colour frame goes into spare's pixels
+// when nothing else shares them and the size fits: a fresh picture per frame costs a page fault per page.
+QImage decodeFrame(const char* bytes, std::size_t size, QImage spare = QImage());
+
+}  // namespace zamoprotocol

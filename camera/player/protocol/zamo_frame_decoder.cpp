@@ -1,0 +1,96 @@
+#include "zamo_frame_decoder.h"
+
+#include <csetjmp>
+#include <QSysInfo>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace zamoprotocol {
+namespace {
+
+// libjpeg reports a broken stream by calling error_exit, which must not return: it jumps back to the
+// call that was decoding. Only plain C data lives in the frames that the jump leaves.
+struct ErrorJump {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+};
+
+void jumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->back, 1); }
+void stayQuiet(j_common_ptr) {}
+
+class Decompressor {
+public:
+  Decompressor() {
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpBack;
+    error.manager.output_message = stayQuiet;
+    jpeg_create_decompress(&info);
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&info); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  jpeg_decompress_struct info{};
+  ErrorJump error{};
+};
+
+// Reads the header and asks for rows of 4 bytes per pixel in the picture's own byte order; false when the
+// stream is broken or holds no three-component colour picture.
+bool startColour(Decompressor& d, const unsigned char* bytes, std::size_t size) {
+  if (setjmp(d.error.back)) return false;
+  jpeg_mem_src(&d.info, bytes, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK || d.info.num_components != 3 ||
+      (d.info.jpeg_color_space != JCS_YCbCr && d.info.jpeg_color_space != JCS_RGB))
+    return false;
+  d.info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  jpeg_start_decompress(&d.info);
+  return d.info.output_components == 4;
+}
+
+bool readRows(Decompressor& d, unsigned char* bits, std::size_t bytesPerLine) {
+  if (setjmp(d.error.back)) return false;
+  while (d.info.output_scanline < d.info.output_height) {
+    JSAMPROW row = bits + bytesPerLine * d.info.output_scanline;
+    if (jpeg_read_scanlines(&d.info, &row, 1) != 1) return false;
+  }
+  jpeg_finish_decompress(&d.info);
+  return true;
+}
+
+// The resolution the toolkit's reader takes from the stream; where it names none, that of a new picture.
+void setResolution(QImage& picture, const jpeg_decompress_struct& info) {
+  const double perMeter = info.density_unit == 1 ? 100.0 / 2.54 : info.density_unit == 2 ? 100.0 : 0.0;
+  if (perMeter == 0.0) {
+    static const QImage fresh(1, 1, QImage::Format_RGB32);
+    picture.setDotsPerMeterX(fresh.dotsPerMeterX());
+    picture.setDotsPerMeterY(fresh.dotsPerMeterY());
+    return;
+  }
+  picture.setDotsPerMeterX(static_cast<int>(perMeter * info.X_density));
+  picture.setDotsPerMeterY(static_cast<int>(perMeter * info.Y_density));
+}
+
+}  // namespace
+
+QImage decodeFrame(const char* bytes, std::size_t size, QImage spare) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes);
+  if (!data || size == 0) return QImage();
+  Decompressor decompressor;
+  if (!startColour(decompressor, data, size)) {
+    QImage other;
+    other.loadFromData(data, static_cast<int>(size), "JPEG");
+    return other;
+  }
+  const QSize dimensions(static_cast<int>(decompressor.info.output_width),
+                         static_cast<int>(decompressor.info.output_height));
+  // Sole owner: no other copy can see the pixels change.
+  const bool reusable = spare.isDetached() && spare.format() == QImage::Format_RGB32 && spare.size() == dimensions;
+  QImage picture = reusable ? std::move(spare) : QImage(dimensions, QImage::Format_RGB32);
+  if (picture.isNull() || !readRows(decompressor, picture.bits(), static_cast<std::size_t>(picture.bytesPerLine())))
+    return QImage();
+  setResolution(picture, decompressor.info);
+  return picture;
+}
+
+}  // namespace zamoprotocol
