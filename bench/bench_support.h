@@ -92,15 +92,28 @@ public:
 // ends happen to share a processor.)
 constexpr int kRepetitions = 5;
 
-// Runs the benchmarks with the given reporter; the repetitions of different benchmarks interleave.
-inline void runBenchmarks(int argc, char** argv, RecordingReporter& reporter) {
+// Runs the benchmarks with the given reporter, in rounds until good(reporter) holds or `rounds`
+// rounds have run; each round starts with no times recorded. The repetitions of different benchmarks
+// interleave. A limit checked on a shared machine needs the rounds: now and then another program's
+// load falls on one side of a comparison for a whole round.
+template <class Good>
+void runBenchmarksUntil(int argc, char** argv, RecordingReporter& reporter, int rounds, Good good) {
   std::vector<char*> args(argv, argv + argc);
   char interleave[] = "--benchmark_enable_random_interleaving=true";
   args.insert(args.begin() + 1, interleave);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int round = 0; round < rounds; ++round) {
+    reporter.times.clear();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (good(reporter)) break;
+  }
   benchmark::Shutdown();
+}
+
+// Runs the benchmarks once with the given reporter.
+inline void runBenchmarks(int argc, char** argv, RecordingReporter& reporter) {
+  runBenchmarksUntil(argc, argv, reporter, 1, [](const RecordingReporter&) { return true; });
 }
 
 // The main of a benchmark program that prints no ratios of its own: runs the benchmarks in private

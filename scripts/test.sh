@@ -15,9 +15,14 @@ bench="$top/build-bench"
 cmake -S "$top" -B "$bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZAMO_TESTS=OFF >/dev/null
 cmake --build "$bench" --parallel "$(nproc)" --target messages_bench
 limit=0
-"$bench/bin/messages_bench" --benchmark_min_time=0.05 || { limit=$?; echo "The message round-trip check FAILED"; }
+"$bench/bin/messages_bench" --benchmark_min_time=0.05 | tee "$bench/messages_bench.txt" || limit=$?
 
 cd "$build"
 tests=0
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@" || tests=$?
+# Repeated here so that the end of the output shows every failure.
+if ((limit != 0)); then
+  echo "The message round-trip check FAILED (exit $limit):"
+  grep -E "round trip|one-way" "$bench/messages_bench.txt" || true
+fi
 exit $((tests != 0 ? tests : limit))
