@@ -180,17 +180,22 @@ void CMainWindow::selectTopicRow(int row) {
   CTopic* previous = workspace->getCurrentTopic();
   const qint64 previousPage = workspace->getCurrentPaper() ? workspace->getCurrentPaper()->getID() : -1;
   try {
-    workspace->setCurrentTopicAndPage(topic, -1, -1, true);
+    // Choosing the page already shown opens it again: a user does so when its picture has stopped.
+    if (topic == previous)
+      workspace->reselectCurrentTopic();
+    else
+      workspace->setCurrentTopicAndPage(topic, -1, -1, true);
     return;
   } catch (const std::exception& e) {
     CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1: %2").arg(topic->getName(), e.what()));
   } catch (...) {
     CLogSystem::write("ERROR", QStringLiteral("Cannot show topic %1").arg(topic->getName()));
   }
-  // A page that cannot open leaves the page shown before.
-  if (previous && previous != topic) {
+  // A page that cannot open leaves the page shown before; one that cannot open again, the whiteboard.
+  CTopic* fallback = previous != topic ? previous : workspace->getCurrentDocument()->getWhiteboardTopic();
+  if (fallback && fallback != topic) {
     try {
-      workspace->setCurrentTopicAndPage(previous, previousPage, -1, true);
+      workspace->setCurrentTopicAndPage(fallback, fallback == previous ? previousPage : -1, -1, true);
     } catch (...) {
     }
   }

@@ -30,6 +30,19 @@ void CWorkspace::setCurrentTopicAndPage(CTopic* topic, qint64 paperId, int, bool
   CTopic* previous = topic_;
   if (previous) previous->leaveTopic();
   show(topic, paper);
+  select(topic, previous);
+}
+
+bool CWorkspace::reselectCurrentTopic() {
+  if (!topic_) return false;
+  CHostJournal::record(QStringLiteral("reselectCurrentTopic %1").arg(topic_->typeName()));
+  CTopic* topic = topic_;
+  topic->leaveTopic();
+  select(topic, topic);
+  return true;
+}
+
+void CWorkspace::select(CTopic* topic, CTopic* previous) {
   try {
     topic->selectTopic(previous);
   } catch (...) {

@@ -112,6 +112,31 @@ TEST_F(PageTest, SwitchingTopicsLeavesTheOldAndSelectsTheNew) {
   EXPECT_EQ(CVelliqor::getView()->currentPaper(), b->getPaperAt(0));
 }
 
+TEST_F(PageTest, ChoosingTheCurrentTopicAgainLeavesAndSelectsIt) {
+  bool failing = false;
+  struct Reopening : RecordingTopic {
+    Reopening(QStringList* calls, const bool* failing) : RecordingTopic("r", calls), failing_(failing) {}
+    void selectTopic(CTopic* previous) override {
+      RecordingTopic::selectTopic(previous);
+      if (*failing_) throw std::runtime_error("cannot open again");
+    }
+    const bool* failing_;
+  };
+  boost::shared_ptr<CTopic> topic(new Reopening(&calls, &failing));
+  document()->addTopic(topic);
+  workspace()->setCurrentTopicAndPage(topic.get(), -1, -1, true);
+  EXPECT_TRUE(workspace()->reselectCurrentTopic());
+  EXPECT_EQ(calls, QStringList({"r.select", "r.leave", "r.select"}));
+  EXPECT_EQ(workspace()->getCurrentTopic(), topic.get());
+  EXPECT_EQ(CVelliqor::getView()->currentPaper(), topic->getPaperAt(0));
+
+  failing = true;
+  EXPECT_THROW(workspace()->reselectCurrentTopic(), std::runtime_error);
+  EXPECT_EQ(workspace()->getCurrentTopic(), nullptr);
+  EXPECT_FALSE(workspace()->reselectCurrentTopic());
+  workspace()->setCurrentTopicAndPage(document()->getWhiteboardTopic(), -1, -1, true);
+}
+
 TEST_F(PageTest, TopicThatCannotOpenLeavesNothingCurrentAndCanBeRemoved) {
   CTopic* whiteboard = document()->getWhiteboardTopic();
   CPaper* page = workspace()->getCurrentPaper();

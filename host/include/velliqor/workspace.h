@@ -21,6 +21,10 @@ public:
   // leaveTopic and the new one selectTopic. An exception from selectTopic leaves no topic current
   // and passes on to the caller.
   void setCurrentTopicAndPage(CTopic* topic, qint64 paperId, int reserved, bool notify);
+  // The user asked for the current topic again (its page may have lost what it shows, as a camera
+  // page whose player has gone): leaveTopic, then selectTopic. Failing, it behaves as
+  // setCurrentTopicAndPage. False when nothing is current.
+  bool reselectCurrentTopic();
   // Removes the topic at index from the current document and destroys it; the current topic is left
   // first, and then nothing is current.
   void deleteTopic(int index);
@@ -36,6 +40,7 @@ signals:
 
 private:
   void show(CTopic* topic, CPaper* paper);
+  void select(CTopic* topic, CTopic* previous);
 
   std::unique_ptr<CDocument> document_;
   CTopic* topic_ = nullptr;

@@ -332,6 +332,23 @@ TEST_F(CameraPageLifeTest, AKilledPlayerIsStartedAgainWhenThePageIsChosen) {
   EXPECT_LT(sameShare(before, after, window), 0.99);
 }
 
+TEST_F(CameraPageLifeTest, AKilledPlayerComesBackWhenTheShownPageIsChosenAgain) {
+  openCameraPage();
+  const QList<int> first = runningPlayers();
+  ASSERT_EQ(first.size(), 1);
+  ::kill(first[0], SIGKILL);
+  ASSERT_TRUE(waitFor([&] { return !runningPlayers().contains(first[0]); }, 10000));
+
+  screen->click(topicRow(1), 2);
+  ASSERT_TRUE(waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != first[0]; }, 20000));
+  EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
+  const QRect window = board->locate("window");
+  const QImage before = screen->capture(shot("before"));
+  QThread::msleep(1500);
+  const QImage after = screen->capture(shot("after"));
+  EXPECT_LT(sameShare(before, after, window), 0.99);
+}
+
 TEST_F(CameraPageLifeTest, APageThatCannotOpenSaysSoAndTheWhiteboardStays) {
   openCameraPage();
   screen->click(topicRow(0), 2);
