@@ -15,11 +15,17 @@
 
 namespace benchsupport {
 
+// Where the private folders go: in memory where the machine has /dev/shm, as a user's session folder
+// is (a runtime folder on disk would add the disk's costs to every named object opened).
+inline std::string memoryFolder() {
+  std::error_code ignored;
+  return std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "/tmp";
+}
+
 // A private runtime folder, registry and device root for this run, removed at the end.
 class PrivateFolders {
 public:
-  // base: where the folders go (a memory file system holds them as a user's session folder would).
-  explicit PrivateFolders(const std::string& base = "/tmp") {
+  explicit PrivateFolders(const std::string& base = memoryFolder()) {
     std::string pattern = base + "/zamo-bench-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     dir_ = pattern;
