@@ -16,6 +16,7 @@
 #include "ink/ink_objects.h"
 #include "ink/installed_recognizers.h"
 #include "penwriter.h"
+#include "x_display.h"
 
 namespace {
 
@@ -35,44 +36,23 @@ bool copyFolder(const QString& from, const QString& to) {
   return true;
 }
 
-// An X server of its own, on the first free display.
+// An X server of its own, on the first free display; X clients run on it answer their output, or a
+// null string when they failed.
 class VirtualScreen {
 public:
-  VirtualScreen() {
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    QElapsedTimer clock;
-    clock.start();
-    while (!server_.canReadLine() && clock.elapsed() < 30000) server_.waitForReadyRead(100);
-    display_ = ':' + QString::fromLatin1(server_.readLine()).trimmed();
-  }
-  ~VirtualScreen() {
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) server_.kill();
-    server_.waitForFinished();
-  }
-  bool isUp() const { return display_.size() > 1; }
-  QString display() const { return display_; }
-
-  // Runs an X client to its end; its output, or a null string when it failed.
-  QString run(const QString& program, const QStringList& arguments, int timeoutMs = 30000) const {
-    QProcess client;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
-    client.setProcessEnvironment(env);
-    client.start(program, arguments);
-    if (!client.waitForFinished(timeoutMs)) {
-      client.kill();
-      client.waitForFinished();
-      return QString();
-    }
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) return QString();
-    const QString out = QString::fromUtf8(client.readAllStandardOutput());
-    return out.isNull() ? QStringLiteral("") : out;  // never null on success
+  bool isUp() const { return display_.ready(); }
+  QString display() const { return QString::fromStdString(display_.name()); }
+  QString run(const QString& program, const QStringList& arguments) const {
+    std::vector<std::string> argv{program.toStdString()};
+    for (const QString& argument : arguments) argv.push_back(argument.toStdString());
+    const std::optional<std::string> out = display_.run(argv);
+    if (!out) return QString();
+    const QString text = QString::fromStdString(*out);
+    return text.isNull() ? QStringLiteral("") : text;  // never null on success
   }
 
 private:
-  QProcess server_;
-  QString display_;
+  xtest::VirtualDisplay display_{1280, 1024};
 };
 
 struct Writing {

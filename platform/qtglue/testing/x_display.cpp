@@ -92,7 +92,7 @@ Program::Program(const std::vector<std::string>& argv, const std::vector<std::st
   std::vector<std::string> args = argv;
   std::vector<std::string> env = environmentWith(extraEnv);
   std::vector<char*> argp = pointers(args), envp = pointers(env);
-  if (posix_spawn(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) pid_ = -1;
+  if (posix_spawnp(&pid_, argp[0], &actions, nullptr, argp.data(), envp.data()) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(input[0]);
   ::close(output[1]);
@@ -125,17 +125,39 @@ std::string Program::readLine(std::chrono::milliseconds timeout) {
   }
 }
 
+std::optional<std::string> Program::outputToEnd(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::string output = std::move(buffered_);
+  buffered_.clear();
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd descriptor{out_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&descriptor, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    char chunk[4096];
+    const ssize_t length = ::read(out_, chunk, sizeof chunk);
+    if (length < 0) return std::nullopt;
+    if (length == 0) break;
+    output.append(chunk, static_cast<std::size_t>(length));
+  }
+  int status = 0;
+  if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return std::nullopt;
+  pid_ = -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return output;
+}
+
 void Program::writeLine(const std::string& line) {
   const std::string text = line + "\n";
   if (::write(in_, text.data(), text.size()) < 0) return;
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(int width, int height) {
   // Xvfb picks a free display number and writes it to the descriptor once it accepts clients.
   int numberPipe[2];
   if (::pipe(numberPipe) != 0) return;
   const std::string fd = std::to_string(numberPipe[1]);
-  std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0",
+                                   std::to_string(width) + "x" + std::to_string(height) + "x24", "-nolisten", "tcp"};
   std::vector<char*> argp = pointers(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -175,7 +197,7 @@ bool VirtualDisplay::startWindowManager() {
   if (::access("/usr/bin/openbox", X_OK) != 0) return false;
   windowManager_ = std::make_unique<Program>(std::vector<std::string>{"/usr/bin/openbox", "--sm-disable"},
                                              std::vector<std::string>{"DISPLAY=" + name_});
-  return eventually([this] { return windowManagerRuns(); });
+  return eventually([this] { return windowManagerRuns(); }, kStartTimeout);
 }
 
 bool VirtualDisplay::startCompositor() {
@@ -187,13 +209,20 @@ bool VirtualDisplay::startCompositor() {
   return eventually([this, selection] {
     auto owner = owned(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
     return owner && owner->owner != XCB_NONE;
-  });
+  }, kStartTimeout);
 }
 
 bool VirtualDisplay::windowManagerRuns() {
   const xcb_atom_t check = atom(connection_, "_NET_SUPPORTING_WM_CHECK");
   const xcb_window_t window = windowProperty(connection_, root_, check);
   return window != XCB_NONE && windowProperty(connection_, window, check) == window;
+}
+
+std::optional<std::string> VirtualDisplay::run(const std::vector<std::string>& argv,
+                                               std::chrono::milliseconds timeout) const {
+  Program client(argv, {"DISPLAY=" + name_});
+  if (!client.running()) return std::nullopt;
+  return client.outputToEnd(timeout);
 }
 
 std::vector<xcb_window_t> VirtualDisplay::stacking() {

@@ -1,12 +1,14 @@
 #pragma once
 // A private X server (Xvfb) for tests of what a user sees: its display name, an optional window
-// manager, the X stacking order, and programs with windows started on it.
+// manager or compositor, the X stacking order, X clients run on it (xdotool, import, xwininfo), and
+// programs with windows started on it.
 #include <sys/types.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ namespace xtest {
 // A started program; killed and reaped on destruction.
 class Program {
 public:
-  // argv[0] is a path; extraEnv entries are NAME=value. Its stdout and stdin are pipes.
+  // argv[0] is a path or a name looked up in PATH; extraEnv entries are NAME=value. Its stdout and
+  // stdin are pipes.
   Program(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv);
   ~Program();
   Program(const Program&) = delete;
@@ -27,6 +30,8 @@ public:
   // One line of its output (without the newline); empty when none came in time.
   std::string readLine(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void writeLine(const std::string& line);
+  // Everything it prints until it ends, when it ends within the time with exit code 0.
+  std::optional<std::string> outputToEnd(std::chrono::milliseconds timeout);
 
 private:
   pid_t pid_ = -1;
@@ -37,7 +42,7 @@ private:
 
 class VirtualDisplay {
 public:
-  VirtualDisplay();
+  explicit VirtualDisplay(int width = 1024, int height = 768);
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -52,6 +57,11 @@ public:
   // Starts xcompmgr and waits until it composites the screen; false when it is not installed or fails.
   bool startCompositor();
   bool windowManagerRuns();
+
+  // Runs an X client on this display to its end: its output, or nothing when it failed or did not end
+  // in time.
+  std::optional<std::string> run(const std::vector<std::string>& argv,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
   // The children of the root window, bottom first.
   std::vector<xcb_window_t> stacking();
@@ -97,5 +107,8 @@ private:
 
 // Polls until the condition holds or the time is up (the X server and window manager work on their own).
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// How long a helper program (window manager, compositor) may take to come up on a busy machine.
+constexpr std::chrono::seconds kStartTimeout{30};
 
 }  // namespace xtest

@@ -3,7 +3,6 @@
 // order, once on a plain X server and once with a compositing manager.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <xcb/xcb.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,12 +11,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "camsim/simulator.h"
 #include "test_env.h"
+#include "x_display.h"
 
 namespace {
 
@@ -34,16 +33,6 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
   return true;
 }
 
-QString output(const QString& program, const QStringList& arguments, const QString& display) {
-  QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DISPLAY", display);
-  process.setProcessEnvironment(env);
-  process.start(program, arguments);
-  process.waitForFinished(20000);
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 void stop(QProcess& process) {
   if (process.state() == QProcess::NotRunning) return;
   process.terminate();
@@ -53,33 +42,21 @@ void stop(QProcess& process) {
   }
 }
 
-// A virtual screen of its own, with a compositing manager when asked.
+// A virtual screen of its own, with a compositing manager when asked, and the user's gestures on it.
 class VirtualScreen {
 public:
-  explicit VirtualScreen(bool compositor) {
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    if (server_.waitForReadyRead(20000)) name_ = ":" + QString::fromUtf8(server_.readLine()).trimmed();
-    if (compositor && !name_.isEmpty()) {
-      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-      env.insert("DISPLAY", name_);
-      compositor_.setProcessEnvironment(env);
-      compositor_.start("xcompmgr", QStringList());
-      if (!waitFor([this] { return compositorOwnsTheScreen(); }, 10000)) name_.clear();
-    }
-  }
-  ~VirtualScreen() {
-    stop(compositor_);
-    stop(server_);
+  explicit VirtualScreen(bool compositor) : display_(1280, 800) {
+    if (display_.ready() && (!compositor || display_.startCompositor())) name_ = QString::fromStdString(display_.name());
   }
   // ":<n>"; empty when the server (or the compositor asked for) did not come up.
   QString name() const { return name_; }
 
   QImage capture(const QString& file) const {
-    output("import", {"-window", "root", file}, name_);
+    client({"import", "-window", "root", file});
     return QImage(file);
   }
   // xdotool with these arguments, on this screen.
-  void input(const QStringList& arguments) const { output("xdotool", arguments, name_); }
+  void input(const QStringList& arguments) const { client(QStringList{"xdotool"} + arguments); }
   void click(const QPoint& at, int count = 1) const {
     input({"mousemove", QString::number(at.x()), QString::number(at.y())});
     QThread::msleep(100);
@@ -99,40 +76,22 @@ public:
   QList<QPair<quint64, QString>> windowsTopFirst() const {
     QList<QPair<quint64, QString>> windows;
     const QRegularExpression line("^\\s+(0x[0-9a-f]+) (.*)$");
-    for (const QString& text : output("xwininfo", {"-root", "-children"}, name_).split('\n')) {
+    for (const QString& text : client({"xwininfo", "-root", "-children"}).split('\n')) {
       const QRegularExpressionMatch match = line.match(text);
       if (match.hasMatch()) windows.append({match.captured(1).toULongLong(nullptr, 16), match.captured(2)});
     }
     return windows;
   }
-  bool isViewable(quint64 window) const {
-    return output("xwininfo", {"-id", QString::number(window)}, name_).contains("IsViewable");
-  }
+  bool isViewable(quint64 window) { return display_.viewable(static_cast<xcb_window_t>(window)); }
 
 private:
-  bool compositorOwnsTheScreen() const {
-    int screen = 0;
-    xcb_connection_t* connection = xcb_connect(name_.toLocal8Bit().constData(), &screen);
-    bool owned = false;
-    if (!xcb_connection_has_error(connection)) {
-      const QByteArray atomName = "_NET_WM_CM_S" + QByteArray::number(screen);
-      xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-          connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(atomName.size()), atomName.constData()),
-          nullptr);
-      if (atom) {
-        xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-        owned = owner && owner->owner != XCB_WINDOW_NONE;
-        std::free(owner);
-      }
-      std::free(atom);
-    }
-    xcb_disconnect(connection);
-    return owned;
+  QString client(const QStringList& arguments) const {
+    std::vector<std::string> argv;
+    for (const QString& argument : arguments) argv.push_back(argument.toStdString());
+    return QString::fromStdString(display_.run(argv).value_or(std::string()));
   }
 
-  QProcess server_;
-  QProcess compositor_;
+  xtest::VirtualDisplay display_;
   QString name_;
 };
 
