@@ -2,7 +2,8 @@
 # Installs what is missing, builds the system and runs it: the simulated camera with one camera
 # plugged in, and the whiteboard with all plug-ins. The document-camera plug-in registers the camera
 # control on installation; its open action ("Insert" menu) starts the camera player, which streams
-# the live picture into a camera page. Without a display the whiteboard runs on a virtual screen
+# the live picture into a camera page. The handwriting plug-in reads with the ink objects, which are
+# registered first as the system's recognizers. Without a display the whiteboard runs on a virtual screen
 # (Xvfb), opens a camera page by script, draws a pen stroke over the picture and leaves a screenshot of
 # the whole screen behind.
 set -euo pipefail
@@ -10,6 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh"
 build="$top/build"
 bash "$top/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAMO_TESTS=OFF
+bash "$top/scripts/install.sh" "$build"
 export ZAMO_BIN_DIR="$build/bin" ZAMO_PLUGIN_DIR="$build/plugins"
 
 "$build/bin/camsim" --plug 1 &

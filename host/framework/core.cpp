@@ -16,6 +16,7 @@
 #include "velliqor/handwritingconversion.h"
 #include "velliqor/journal.h"
 #include "velliqor/languagemanager.h"
+#include "velliqor/paper.h"
 #include "velliqor/privilegemanager.h"
 #include "velliqor/recognizer.h"
 #include "velliqor/sceneaccessorymanager.h"
@@ -35,16 +36,39 @@ CVelliqorCore*& current() {
 const char kOrganization[] = "ZaviravOror";
 const char kApplication[] = "Dravelin Software";
 
-// Shows the desktop through the board.
+// Shows the desktop through the board. The board comes back when the entry is chosen again or a
+// page is chosen; a page that shows the desktop by itself (the camera page) keeps its own mode.
 class DesktopAction : public CAction {
 public:
-  DesktopAction() : CAction(QStringLiteral("topic.desktop"), QIcon(), nullptr) {}
-  QString getLabelText() const override { return QStringLiteral("Desktop"); }
-  void exec(bool) override {
-    CVelliqorView* view = CVelliqor::getView();
-    view->setLiveDesktopMode(true, false);
-    view->showLiveDesktop();
+  explicit DesktopAction(CWorkspace& workspace) : CAction(QStringLiteral("topic.desktop"), QIcon(), nullptr) {
+    setCheckable(true);
+    connect(&workspace, &CWorkspace::currentPageChanged, this, [this] { leave(); });
   }
+  QString getLabelText() const override { return QStringLiteral("Desktop"); }
+  bool isCheckedImpl() const override { return showing_; }
+  void exec(bool) override {
+    if (showing_) {
+      leave();
+      return;
+    }
+    CVelliqorView* view = CVelliqor::getView();
+    if (!view->liveDesktopMode()) {
+      view->setLiveDesktopMode(true, false);
+      showing_ = true;
+    }
+    view->showLiveDesktop();
+    slotUpdate();
+  }
+
+private:
+  void leave() {
+    if (!showing_) return;
+    showing_ = false;
+    if (CVelliqorView* view = CVelliqor::getView()) view->setLiveDesktopMode(false, false);
+    slotUpdate();
+  }
+
+  bool showing_ = false;  // the desktop shows because of this entry
 };
 
 // Board calibration needs a touch board; without one there is nothing to adjust.
@@ -127,7 +151,7 @@ CSceneAccessoryManager* CVelliqorCore::sceneAccessoryManager() const {
 }
 
 void CVelliqorCore::registerBuiltinActions() {
-  actions_->registerAction(boost::shared_ptr<CAction>(new DesktopAction));
+  actions_->registerAction(boost::shared_ptr<CAction>(new DesktopAction(*workspace_)));
   actions_->registerAction(boost::shared_ptr<CAction>(new CalibrateAction));
   // Shown by the main window in its Edit menu and on the board tools' strip.
   actions_->registerAction(boost::shared_ptr<CAction>(new CRecognizeHandwritingAction));

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <QSet>
 #include <QSocketNotifier>
@@ -34,11 +35,13 @@ void raiseWindow(xcb_connection_t* connection, xcb_window_t window) {
   xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
 }
 
-// The native windows of this program's visible top-level widgets.
+// The native windows of this program's visible top-level widgets. A new hint may have given a
+// window a new native window, which only its QWindow knows.
 QSet<xcb_window_t> ownWindows() {
   QSet<xcb_window_t> windows;
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible() && widget->internalWinId()) windows.insert(static_cast<xcb_window_t>(widget->internalWinId()));
+    const QWindow* handle = widget->windowHandle();
+    if (widget->isVisible() && handle && handle->handle()) windows.insert(static_cast<xcb_window_t>(handle->winId()));
   }
   return windows;
 }
@@ -103,13 +106,46 @@ void CDesktopStacking::prepareTranslucentBoard(QWidget* topLevel) {
 CDesktopStacking::CDesktopStacking(QWidget* board) : board_(board) {}
 
 // The display connection goes with the object; the board's window, if it is still there, keeps its hint.
-CDesktopStacking::~CDesktopStacking() = default;
+CDesktopStacking::~CDesktopStacking() {
+  if (keptAbove_) lowerLifted();
+}
+
+// Windows that come up while the board is kept above are kept above too, before they are mapped.
+bool CDesktopStacking::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType()) lift(static_cast<QWidget*>(watched));
+  return false;
+}
+
+void CDesktopStacking::lift(QWidget* window) {
+  const Qt::WindowType type = window->windowType();
+  if (window == board_ || !window->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return;
+  QWindow* handle = window->windowHandle();
+  if (!handle || handle->flags().testFlag(Qt::WindowStaysOnTopHint)) return;
+  handle->setFlag(Qt::WindowStaysOnTopHint, true);
+  lifted_.append(window);
+}
+
+void CDesktopStacking::lowerLifted() {
+  for (const QPointer<QWidget>& window : lifted_) {
+    if (QWindow* handle = window ? window->windowHandle() : nullptr) handle->setFlag(Qt::WindowStaysOnTopHint, false);
+  }
+  lifted_.clear();
+}
 
 void CDesktopStacking::setKeptAbove(bool on) {
   if (on == keptAbove_ || !board_) return;
   keptAbove_ = on;
   // A window manager keeps a window with this hint above the others by itself.
   if (QWindow* window = board_->windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, on);
+  if (on) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->isVisible()) lift(widget);
+    }
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+    lowerLifted();
+  }
   if (!onX11()) return;
   if (!display_) {
     display_ = std::make_unique<Display>();

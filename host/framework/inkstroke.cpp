@@ -14,6 +14,8 @@ namespace velliqor {
 const char kInkStrokeType[] = "stroke";
 
 namespace {
+constexpr double kDotLength = 1e-3;
+
 double pointSegmentDistance(const QPointF& p, const QPointF& a, const QPointF& b) {
   const QPointF ab = b - a;
   const double length2 = QPointF::dotProduct(ab, ab);
@@ -67,7 +69,8 @@ QPainterPath inkStrokePath(const QPolygonF& points) {
   if (points.isEmpty()) return path;
   path.moveTo(points.first());
   if (points.size() == 1) {
-    path.lineTo(points.first());  // a dot: the round cap draws it
+    // A dot: the round caps of a hair-short line draw it (a line of no length draws nothing).
+    path.lineTo(points.first() + QPointF(kDotLength, 0));
     return path;
   }
   // Quadratic pieces from middle to middle, each bent by the sampled point between: the curve

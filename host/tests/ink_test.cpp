@@ -127,6 +127,20 @@ TEST_F(InkTest, TheBoardShowsTheInkWhereThePointerWent) {
   EXPECT_GT(qGray(board.pixel(QPoint(250, 320))), 200);
 }
 
+TEST_F(InkTest, APenTapShowsADot) {
+  // The dot of an i, a full stop: a press and release without a move.
+  const struct {
+    const char* tool;
+    QPoint tap;
+  } cases[] = {{"pen", {150, 150}}, {"handwriting", {300, 150}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tool);
+    drawWith(c.tool, Path({c.tap}));
+    const QImage board = view->viewport()->grab().toImage();
+    EXPECT_LT(qGray(board.pixel(c.tap)), 100);
+  }
+}
+
 TEST_F(InkTest, PointerSamplesCloserThanAPixelAddNothingAndAClickLeavesADot) {
   drawWith("pen", Path({{100, 100}, {100, 100}, {101, 100}, {101, 101}, {110, 100}}));
   ASSERT_EQ(strokes().size(), 1);

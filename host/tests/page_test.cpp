@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QUndoStack>
+#include <functional>
 #include <stdexcept>
 
 #include "velliqor/component.h"
@@ -246,6 +247,39 @@ TEST_F(PageTest, LiveDesktopShowsOnlyWhileTheModeIsOn) {
   EXPECT_TRUE(kit.core().actionManager()->triggerAction("topic.desktop"));
   EXPECT_TRUE(view->liveDesktopMode());
   EXPECT_TRUE(view->isLiveDesktopShown());
+}
+
+TEST_F(PageTest, TheDesktopEntryLeadsBackToTheBoard) {
+  CVelliqorView* view = CVelliqor::getView();
+  CActionManager* actions = kit.core().actionManager();
+  boost::shared_ptr<CTopic> other(new RecordingTopic("other", &calls));
+  document()->addTopic(other);
+  CTopic* board = workspace()->getCurrentTopic();
+  const struct {
+    const char* way;
+    std::function<void()> back;
+  } ways[] = {
+      {"the entry again", [&] { actions->getAction("topic.desktop")->trigger(); }},
+      {"the page shown", [&] { workspace()->setCurrentTopicAndPage(board, -1, -1, true); }},
+      {"another page", [&] { workspace()->setCurrentTopicAndPage(other.get(), -1, -1, true); }},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    workspace()->setCurrentTopicAndPage(board, -1, -1, true);
+    actions->getAction("topic.desktop")->trigger();  // as the menu and the companion launcher do
+    ASSERT_TRUE(view->isLiveDesktopShown());
+    EXPECT_TRUE(actions->getAction("topic.desktop")->isChecked());
+    w.back();
+    EXPECT_FALSE(view->liveDesktopMode());
+    EXPECT_FALSE(view->isLiveDesktopShown());
+    EXPECT_FALSE(actions->getAction("topic.desktop")->isChecked());
+  }
+  // A page that shows the desktop by itself keeps its mode when the entry is chosen twice.
+  view->setLiveDesktopMode(true, false);
+  actions->getAction("topic.desktop")->trigger();
+  actions->getAction("topic.desktop")->trigger();
+  EXPECT_TRUE(view->liveDesktopMode());
+  view->setLiveDesktopMode(false, false);
 }
 
 TEST_F(PageTest, WhereTheDesktopShowsThroughPicturesGiveWayAndThePageLiesOnTheScreen) {

@@ -58,6 +58,7 @@ private:
 struct Writing {
   const char* name;
   const char* text;
+  bool installedByScript;  // the ink objects registered as the run command does, not by the test
 };
 
 void PrintTo(const Writing& w, std::ostream* os) { *os << w.text; }
@@ -67,8 +68,15 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(screen.isUp());
     // The ink objects and a Latin recognizer, in this test's private registry, which the host shares.
-    ASSERT_EQ(ink::registerInkObjects(builtPath("ZAMO_LIB_DIR", "InkObjects.so").toStdString()), S_OK);
-    ASSERT_TRUE(ink::installRecognizer({"Latin", {0x409}}));
+    if (GetParam().installedByScript) {
+      QProcess install;
+      install.start("bash", {builtPath("ZAMO_SOURCE_DIR", "scripts/install.sh"), builtPath("ZAMO_BIN_DIR", "..")});
+      ASSERT_TRUE(install.waitForFinished(kLongWaitMs));
+      ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    } else {
+      ASSERT_EQ(ink::registerInkObjects(builtPath("ZAMO_LIB_DIR", "InkObjects.so").toStdString()), S_OK);
+      ASSERT_TRUE(ink::installRecognizer({"Latin", {0x409}}));
+    }
     ASSERT_TRUE(copyFolder(builtPath("ZAMO_BIN_DIR", QString("../plugins/") + kPackage),
                            dir.path() + "/plugins/" + kPackage));
   }
@@ -188,7 +196,8 @@ TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
   EXPECT_EQ(host.exitCode(), 0) << output.toStdString() << host.readAllStandardError().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values(Writing{"Digits", "2024"}, Writing{"Word", "Hello"}),
+INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values(Writing{"Digits", "2024", false}, Writing{"Word", "Hello", false},
+                                                           Writing{"InstalledByTheRunCommand", "2024", true}),
                          [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
 
 }  // namespace
