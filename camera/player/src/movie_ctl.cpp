@@ -86,23 +86,35 @@ int MovieCtl::getBitmapCopy(QImage** out) {
   return 0;
 }
 
-QImage MovieCtl::sharedPicture(int* sourceBytes, std::uint64_t* sourceHash) {
+QImage MovieCtl::sharedPicture(int* sourceBytes) {
   wox::ScopedLock guard(&lock_);
   if (sourceBytes) *sourceBytes = pictureSourceBytes_;
-  if (sourceHash) *sourceHash = pictureSourceHash_;
   return picture_ ? *picture_ : QImage();
 }
 
-std::unique_ptr<QImage> MovieCtl::setBitmap(QImage* picture, int sourceBytes, std::uint64_t sourceHash) {
+std::unique_ptr<QImage> MovieCtl::setBitmap(QImage* picture, int sourceBytes) {
   std::unique_ptr<QImage> old;
   {
     wox::ScopedLock guard(&lock_);
     old.reset(picture_);
     picture_ = picture;
     pictureSourceBytes_ = sourceBytes;
-    pictureSourceHash_ = sourceHash;
   }
   return old;
+}
+
+void MovieCtl::setPictureAllocator(zamoprotocol::PictureAllocator allocate) {
+  wox::ScopedLock guard(&lock_);
+  allocate_ = std::move(allocate);
+}
+
+QImage MovieCtl::reservePicture(const QSize& size) {
+  zamoprotocol::PictureAllocator allocate;
+  {
+    wox::ScopedLock guard(&lock_);
+    allocate = allocate_;
+  }
+  return allocate ? allocate(size) : QImage();
 }
 
 void MovieCtl::storeFrameBytes(const char* bytes, int size) {
