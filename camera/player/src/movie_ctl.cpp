@@ -117,14 +117,20 @@ QImage MovieCtl::reservePicture(const QSize& size) {
   return allocate ? allocate(size) : QImage();
 }
 
+void MovieCtl::adoptFrameBytes(char* bytes, int size) {
+  char* old = nullptr;
+  {
+    wox::ScopedLock guard(&lock_);
+    old = frameBytes_;
+    frameBytes_ = bytes && size > 0 ? bytes : nullptr;
+    frameSize_ = frameBytes_ ? size : 0;
+    if (!frameBytes_) std::free(bytes);
+  }
+  std::free(old);
+}
+
 void MovieCtl::storeFrameBytes(const char* bytes, int size) {
-  wox::ScopedLock guard(&lock_);
-  std::free(frameBytes_);
-  frameBytes_ = nullptr;
-  frameSize_ = 0;
-  if (!bytes || size <= 0) return;
-  frameBytes_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
-  if (!frameBytes_) return;
-  std::memcpy(frameBytes_, bytes, static_cast<std::size_t>(size));
-  frameSize_ = size;
+  char* copy = bytes && size > 0 ? static_cast<char*>(std::malloc(static_cast<std::size_t>(size))) : nullptr;
+  if (copy) std::memcpy(copy, bytes, static_cast<std::size_t>(size));
+  adoptFrameBytes(copy, copy ? size : 0);
 }

@@ -57,6 +57,8 @@ public:
   QImage reservePicture(const QSize& size);
   // Keeps a copy of the latest frame's bytes.
   void storeFrameBytes(const char* bytes, int size);
+  // Keeps the latest frame's bytes themselves (malloc'ed; the source frees them): no copy per frame.
+  void adoptFrameBytes(char* bytes, int size);
   int getCapabilities() const { return capabilities_; }
   int getFillColour() const { return 0; }
 

@@ -43,8 +43,9 @@ int ReadImageThread::run() {
       if (!recover()) break;
       continue;  // retried at once while the camera answers
     }
-    std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
-    source_->storeFrameBytes(bytes, size);
+    // The source keeps these very bytes until the next frame's: this pass reads them meanwhile.
+    source_->adoptFrameBytes(bytes, size);
+    if (size <= 0) bytes = nullptr;
     bool shared = false;
     QImage* picture = decode(bytes, size, [&](const QSize& dimensions) {
       QImage slot = source_->reservePicture(dimensions);
