@@ -227,7 +227,7 @@ void HostAndPlayerCpuPerFrame(benchmark::State& state) {
       state.SkipWithError("the camera page did not play");
       break;
     }
-    const double cpuBefore = cpuSeconds(host) + cpuSeconds(player);
+    const double hostBefore = cpuSeconds(host), playerBefore = cpuSeconds(player);
     const std::uint32_t framesBefore = camera.state().frames;
     waitFor([&] { return camera.state().frames >= framesBefore + 2 * kFrames; }, 60000);
     const std::uint32_t frames = camera.state().frames - framesBefore;
@@ -235,7 +235,12 @@ void HostAndPlayerCpuPerFrame(benchmark::State& state) {
       state.SkipWithError("no frames");
       break;
     }
-    state.SetIterationTime((cpuSeconds(host) + cpuSeconds(player) - cpuBefore) / frames);
+    const double hostPerFrame = (cpuSeconds(host) - hostBefore) / frames;
+    const double playerPerFrame = (cpuSeconds(player) - playerBefore) / frames;
+    state.SetIterationTime(hostPerFrame + playerPerFrame);
+    // Each side's share, in milliseconds per frame.
+    state.counters["host_ms"] = hostPerFrame * 1000;
+    state.counters["player_ms"] = playerPerFrame * 1000;
   }
   // The host ends by signal here and leaves its player behind: end both.
   kill(host, SIGTERM);
