@@ -74,7 +74,7 @@ void setResolution(QImage& picture, const jpeg_decompress_struct& info) {
 }  // namespace
 
 QImage decodeFrame(const char* bytes, std::size_t size, QImage spare) {
-  return decodeFrame(bytes, size, [&spare](const QSize& dimensions) {
+  return decodeFrame(bytes, size, [&spare](const QSize&) {
     // Sole owner: no other copy can see the pixels change.
     return spare.isDetached() ? std::move(spare) : QImage();
   });

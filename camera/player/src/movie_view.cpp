@@ -222,7 +222,8 @@ int MovieView::onEvent(void* sender, int eventId, void*) {
 void MovieView::publishFrame(WPARAM wParam) {
   if (wParam != 0 || !source_) return;
   {
-    // The bytes and the picture of one frame: the reader replaces both under this lock.
+    // The frame's bytes and its picture taken together: a picture of other bytes (the reader caught
+    // between the two) is published as none.
     wox::ScopedLock guard(&source_->frameLock());
     if (source_->frameBytes()) handOver_.publish(source_->frameBytes(), source_->frameSize(), shown_);
     publishPixels();
