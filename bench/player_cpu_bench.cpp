@@ -229,8 +229,10 @@ void HostAndPlayerCpuPerFrame(benchmark::State& state) {
     }
     const double hostBefore = cpuSeconds(host), playerBefore = cpuSeconds(player);
     const std::uint32_t framesBefore = camera.state().frames;
+    const auto start = std::chrono::steady_clock::now();
     waitFor([&] { return camera.state().frames >= framesBefore + 2 * kFrames; }, 60000);
     const std::uint32_t frames = camera.state().frames - framesBefore;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (frames == 0) {
       state.SkipWithError("no frames");
       break;
@@ -241,6 +243,7 @@ void HostAndPlayerCpuPerFrame(benchmark::State& state) {
     // Each side's share, in milliseconds per frame.
     state.counters["host_ms"] = hostPerFrame * 1000;
     state.counters["player_ms"] = playerPerFrame * 1000;
+    state.counters["frames_per_s"] = frames / seconds;
   }
   // The host ends by signal here and leaves its player behind: end both.
   kill(host, SIGTERM);
