@@ -1,8 +1,9 @@
 // The player's CPU time per frame while it plays the simulated camera, and that of host and player
 // together while a camera page plays, beside a bare decode of the same camera picture in this process
 // (the one piece of work per frame that cannot be avoided). Each program runs as its own process; the
-// CPU times come from /proc.
+// CPU times come from their process CPU clocks.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <time.h>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,33 @@ pid_t spawn(const std::vector<std::string>& arguments) {
   return pid;
 }
 
+// Starts a program whose standard output goes to the returned descriptor (non-blocking); -1 when it
+// could not start.
+pid_t spawnReading(const std::vector<std::string>& arguments, int* output) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  *output = ends[0];
+  return pid;
+}
+
+// True once the program's output so far (kept in seen) holds the line.
+bool outputHasLine(int output, std::string& seen, const std::string& line) {
+  char chunk[4096];
+  for (ssize_t got; (got = read(output, chunk, sizeof chunk)) > 0;) seen.append(chunk, static_cast<std::size_t>(got));
+  return seen.find(line + "\n") != std::string::npos;
+}
+
 int run(const std::vector<std::string>& arguments) {
   const pid_t pid = spawn(arguments);
   int status = 0;
@@ -52,22 +81,13 @@ int run(const std::vector<std::string>& arguments) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// User plus system time of a process in seconds.
+// User plus system time of a process (all its threads) in seconds, to the nanosecond: the clock ticks of
+// /proc are as long as a tenth of the time a frame costs.
 double cpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long utime = 0, stime = 0;
-  for (int index = 3; fields >> field; ++index) {
-    if (index == 14) utime = std::stoul(field);
-    if (index == 15) {
-      stime = std::stoul(field);
-      break;
-    }
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  clockid_t clock;
+  timespec used{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
+  return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
 struct FrameCounter : wox::InterProcMsgListener {
@@ -180,8 +200,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs) {
 }
 
 // The whiteboard with a camera page open: the CPU time of host and player together per frame that the
-// camera served (every served frame is one the player played and the page took). Run on a display (for
-// example under xvfb-run) the programs use it, and a player that other windows cover is not painted.
+// camera served (every served frame is one the player played and the page took), from a few frames
+// after the page has opened (opening it, which reopens the camera, is no frame's work). Run on a
+// display (for example under xvfb-run) the programs use it, and a player that other windows cover is
+// not painted.
 void HostAndPlayerCpuPerFrame(benchmark::State& state) {
   const std::string bin = programFolder();
   if (!registerCameraControl(state, bin)) return;
@@ -190,29 +212,44 @@ void HostAndPlayerCpuPerFrame(benchmark::State& state) {
   chooseDisplay();
   setenv("ZAMO_PLUGIN_DIR", (bin + "/../plugins").c_str(), 1);
   setenv("ZAMO_BIN_DIR", bin.c_str(), 1);
-  const pid_t host = spawn({bin + "/Velliqor", "--script", "wait 500; trigger zamo.open; wait 600000; quit"});
+  int output = -1;
+  const pid_t host =
+      spawnReading({bin + "/Velliqor", "--script", "wait 500; trigger zamo.open; wait 600000; quit"}, &output);
   pid_t player = -1;
+  std::string said;
+  std::uint32_t framesOpen = 0;
   const bool playing = waitFor([&] { return (player = childPlayer(host)) > 0; }, 30000) &&
-                       waitFor([&] { return camera.state().frames >= 5; }, 30000);
+                       waitFor([&] { return outputHasLine(output, said, "ok trigger zamo.open"); }, 60000) &&
+                       waitFor([&] { return (framesOpen = camera.state().frames) > 0; }, 30000) &&
+                       waitFor([&] { return camera.state().frames >= framesOpen + 5; }, 30000);
   for (auto _ : state) {
     if (!playing) {
       state.SkipWithError("the camera page did not play");
       break;
     }
-    const double cpuBefore = cpuSeconds(host) + cpuSeconds(player);
+    const double hostBefore = cpuSeconds(host), playerBefore = cpuSeconds(player);
     const std::uint32_t framesBefore = camera.state().frames;
+    const auto start = std::chrono::steady_clock::now();
     waitFor([&] { return camera.state().frames >= framesBefore + 2 * kFrames; }, 60000);
     const std::uint32_t frames = camera.state().frames - framesBefore;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (frames == 0) {
       state.SkipWithError("no frames");
       break;
     }
-    state.SetIterationTime((cpuSeconds(host) + cpuSeconds(player) - cpuBefore) / frames);
+    const double hostPerFrame = (cpuSeconds(host) - hostBefore) / frames;
+    const double playerPerFrame = (cpuSeconds(player) - playerBefore) / frames;
+    state.SetIterationTime(hostPerFrame + playerPerFrame);
+    // Each side's share, in milliseconds per frame.
+    state.counters["host_ms"] = hostPerFrame * 1000;
+    state.counters["player_ms"] = playerPerFrame * 1000;
+    state.counters["frames_per_s"] = frames / seconds;
   }
   // The host ends by signal here and leaves its player behind: end both.
   kill(host, SIGTERM);
   waitpid(host, nullptr, 0);
   if (player > 0) kill(player, SIGKILL);
+  if (output >= 0) close(output);
 }
 
 BENCHMARK(BareDecode)->Unit(benchmark::kMillisecond);

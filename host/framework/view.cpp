@@ -5,6 +5,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
 #include <QMouseEvent>
 #include <QTextDocument>
 
@@ -62,6 +65,9 @@ CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent), ink_(new 
     setDragMode(tool && tool->getName() == QLatin1String("selection") ? RubberBandDrag : NoDrag);
   });
   setDragMode(RubberBandDrag);
+  // The background is drawn whole by drawBackground, except where an opaque picture hides it.
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 CVelliqorView::~CVelliqorView() {
@@ -117,7 +123,7 @@ void CVelliqorView::applySeeThrough() {
   const bool on = seesThroughToDesktop();
   if (on == seeThrough_) return;
   seeThrough_ = on;
-  viewport()->setAutoFillBackground(!on);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent, !on);
   // The page's pictures stand for the desktop where it cannot show through; where it can, the
   // desktop itself is shown (the live picture beneath at its own pace).
   setPicturesVisible(paper_, !on);
@@ -165,7 +171,45 @@ void CVelliqorView::alignPaperWithScreen() {
   centerOn(QPointF(centre) * perPixel);
 }
 
+QRegion CVelliqorView::opaquePictureArea() const {
+  QRegion area;
+  const QTransform toViewport = viewportTransform();
+  if (!paper_ || seeThrough_ || toViewport.type() > QTransform::TxScale) return area;
+  for (const auto& component : paper_->getComponents()) {
+    const QGraphicsItem* item = component->graphicsItem();
+    if (component->getType() != QLatin1String("image") || !item->isVisible() || item->effectiveOpacity() < 1.0 ||
+        item->sceneTransform().type() > QTransform::TxTranslate)
+      continue;
+    const QPixmap pixmap = component->getPropertyValue("imagepixmap").value<QPixmap>();
+    if (pixmap.isNull() || pixmap.hasAlphaChannel()) continue;
+    const QRectF shown = toViewport.mapRect(item->sceneBoundingRect());
+    const QPoint topLeft(static_cast<int>(std::ceil(shown.left())) + 1, static_cast<int>(std::ceil(shown.top())) + 1);
+    const QPoint bottomRight(static_cast<int>(std::floor(shown.right())) - 2,
+                             static_cast<int>(std::floor(shown.bottom())) - 2);
+    if (topLeft.x() <= bottomRight.x() && topLeft.y() <= bottomRight.y()) area += QRect(topLeft, bottomRight);
+  }
+  return area;
+}
+
 void CVelliqorView::drawBackground(QPainter* painter, const QRectF& rect) {
+  // A new frame of the camera page repaints its picture alone: the board under it is not filled.
+  const QRegion hidden = opaquePictureArea();
+  if (hidden.isEmpty()) {
+    fillBackground(painter, rect);
+    return;
+  }
+  const QRegion shown = QRegion(painter->worldTransform().mapRect(rect).toAlignedRect()) - hidden;
+  if (shown.isEmpty()) return;
+  painter->save();
+  const QTransform toViewport = painter->worldTransform();
+  painter->resetTransform();
+  painter->setClipRegion(shown, Qt::IntersectClip);
+  painter->setWorldTransform(toViewport);
+  fillBackground(painter, rect);
+  painter->restore();
+}
+
+void CVelliqorView::fillBackground(QPainter* painter, const QRectF& rect) {
   if (seeThrough_) {
     painter->save();
     painter->setCompositionMode(QPainter::CompositionMode_Source);
@@ -173,7 +217,8 @@ void CVelliqorView::drawBackground(QPainter* painter, const QRectF& rect) {
     painter->restore();
   }
   if (liveDesktopMode_ && liveDesktopShown_) {
-    if (!seeThrough_) painter->fillRect(rect, QColor(0, 0, 0, 0));
+    // Where the desktop cannot show through, the viewport's own colour stands for it.
+    if (!seeThrough_) painter->fillRect(rect, viewport()->palette().brush(viewport()->backgroundRole()));
     return;
   }
   if (!seeThrough_) painter->fillRect(rect, QColor(96, 96, 96));

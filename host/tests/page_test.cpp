@@ -6,10 +6,12 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QGraphicsItem>
+#include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QUndoStack>
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
@@ -314,6 +316,64 @@ TEST_F(PageTest, WhereTheDesktopShowsThroughPicturesGiveWayAndThePageLiesOnTheSc
     EXPECT_TRUE(picture->graphicsItem()->isVisible());
     EXPECT_FALSE(view->seesThroughToDesktop());
   }
+}
+
+// The board is not filled under an opaque picture, yet nothing changes to the eye: the picture's edges
+// between pixels, the page and the board around it, and what shows through a translucent picture.
+TEST_F(PageTest, TheBoardLooksTheSameThoughNotFilledUnderOpaquePictures) {
+  CVelliqorView* view = CVelliqor::getView();
+  view->resize(703, 517);  // a scale that puts the pictures' edges between pixels
+  CPaper* paper = workspace()->getCurrentPaper();
+  ASSERT_TRUE(paper);
+  const auto place = [&](const QColor& colour, QImage::Format format, const QRectF& where) {
+    QImage image(16, 16, format);
+    image.fill(colour);
+    const boost::shared_ptr<CComponent> picture = CComponent::create("image");
+    picture->setPropertyValue("imagepixmap", QPixmap::fromImage(image));
+    picture->setPropertyValue("position", where.center());
+    picture->setPropertyValue("boundingrect", QRectF(QPointF(-where.width() / 2, -where.height() / 2), where.size()));
+    paper->insertComponentTo(-1, picture, 0);
+    return picture;
+  };
+  const auto opaquePicture = place(Qt::red, QImage::Format_RGB32, QRectF(1001, 1003, 2999, 2001));
+  const auto translucentPicture =
+      place(QColor(0, 0, 255, 128), QImage::Format_ARGB32_Premultiplied, QRectF(4501, 997, 1503, 1499));
+  CHostTestKit::processEvents();
+  const auto onScreen = [view](const boost::shared_ptr<CComponent>& picture) {
+    return view->mapFromScene(picture->graphicsItem()->sceneBoundingRect()).boundingRect();
+  };
+  const QColor board(96, 96, 96), page(Qt::white), desktop = view->viewport()->palette().color(view->viewport()->backgroundRole());
+  const auto near = [](QRgb pixel, const QColor& colour) {
+    return std::abs(qRed(pixel) - colour.red()) <= 2 && std::abs(qGreen(pixel) - colour.green()) <= 2 &&
+           std::abs(qBlue(pixel) - colour.blue()) <= 2;
+  };
+  for (bool desktopShown : {false, true}) {
+    SCOPED_TRACE(desktopShown ? "live desktop shown" : "page shown");
+    view->setLiveDesktopMode(desktopShown, false);
+    if (desktopShown) view->showLiveDesktop();
+    const QImage shown = view->viewport()->grab().toImage();
+    const QRect opaque = onScreen(opaquePicture), translucent = onScreen(translucentPicture);
+    const QColor under = desktopShown ? desktop : page;
+    const QColor through((under.red() + 1) / 2, (under.green() + 1) / 2, (under.blue() + 255 + 1) / 2);
+    const QPoint centre = opaque.center();
+    EXPECT_TRUE(near(shown.pixel(centre), Qt::red));
+    for (const QPoint& outside : {QPoint(opaque.left() - 3, centre.y()), QPoint(opaque.right() + 3, centre.y()),
+                                  QPoint(centre.x(), opaque.top() - 3), QPoint(centre.x(), opaque.bottom() + 3)})
+      EXPECT_TRUE(near(shown.pixel(outside), under)) << outside.x() << "," << outside.y();
+    EXPECT_TRUE(near(shown.pixel(translucent.center()), through));
+    if (!desktopShown) {
+      EXPECT_TRUE(near(shown.pixel(0, shown.height() / 2), board)) << "the board beside the page";
+    }
+    // Every pixel is one that was painted: the picture, what lies around or under it, or the board.
+    int unpainted = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb pixel = shown.pixel(x, y);
+        if (!near(pixel, Qt::red) && !near(pixel, under) && !near(pixel, through) && !near(pixel, board)) ++unpainted;
+      }
+    EXPECT_EQ(unpainted, 0);
+  }
+  view->setLiveDesktopMode(false, false);
 }
 
 TEST_F(PageTest, ScreenSizeBecomesLogicalUnits) {

@@ -24,8 +24,8 @@ struct FrameSizeRecord {
 };
 static_assert(sizeof(FrameSizeRecord) == 20, "the record is five int32 values");
 
-// The writer's side: holds both sections for its lifetime (creating them, or opening the existing
-// ones of the name).
+// The writer's side: holds both sections, mapped, for its lifetime (creating them, or opening the
+// existing ones of the name): mapping them anew for each frame costs a page fault per page written.
 class FrameHandOver {
 public:
   FrameHandOver();
@@ -33,8 +33,8 @@ public:
   FrameHandOver(const FrameHandOver&) = delete;
   FrameHandOver& operator=(const FrameHandOver&) = delete;
 
-  // Maps both sections, writes the record (the byte count cut to what the data section holds) and
-  // then the bytes, unmaps. False, with nothing written, when a section is missing or cannot be mapped.
+  // Writes the record (the byte count cut to what the data section holds) and then the bytes. False,
+  // with nothing written, when a section is missing or cannot be mapped.
   bool publish(const char* bytes, int size, const RECT& shown);
 
   HANDLE dataSection() const { return data_; }
@@ -43,6 +43,10 @@ public:
 private:
   HANDLE data_;
   HANDLE size_;
+  char* dataView_ = nullptr;
+  std::size_t dataViewSize_ = 0;
+  char* sizeView_ = nullptr;
+  std::size_t sizeViewSize_ = 0;
 };
 
 // The reader's side (the camera page, and tests of the player): opens both sections by name and
@@ -51,5 +55,7 @@ private:
 // holds none; then nothing is copied and record.byteCount is 0. False, with nothing read, when either
 // section is missing or cannot be mapped.
 bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes);
+// The record alone, as readFrameHandOver reads and checks it, without the bytes.
+bool readFrameRecord(FrameSizeRecord& record);
 
 }  // namespace zamoprotocol

@@ -1,27 +1,33 @@
 #pragma once
-// The decoded picture of the latest frame, beside the hand-over block, so that the camera page need
-// not decode the frame a second time: the section "ZAMOPIXELS" holds a header and the pixels (32 bits
-// each, 0xffRRGGBB in native byte order) of the picture decoded from the JPEG bytes whose count and
-// hash the header names. No lock between the processes: the writer makes the header's sequence odd
-// while it writes; a reader that sees it odd, or changed after its copy, takes nothing and decodes the
-// JPEG bytes itself.
+// The decoded pictures of the latest frames, beside the hand-over block, so that the camera page need
+// neither decode a frame a second time nor copy its pixels: the player decodes each frame straight into
+// a free slot of the section "ZAMOPICTURES" and publishes that slot; the page shows the published slot's
+// pixels in place.
+//
+// No lock between the processes. A slot is written only while nobody holds it and it is not the
+// published one; a picture (QImage) over a slot holds it until the last copy of that picture is gone, so
+// the pixels under a picture never change. Each publication names the slot and the count of the JPEG
+// bytes the picture was decoded from; "none" tells readers to decode the JPEG bytes themselves.
+#include <QImage>
+#include <QSize>
 #include <cstdint>
-#include <functional>
-#include <vector>
+#include <memory>
 
 #include "winsys/types.h"
 
 namespace zamoprotocol {
 
-constexpr const char* kFramePixelsSection = "ZAMOPIXELS";
-// Room for pictures up to 2048 x 1536.
-constexpr unsigned kFramePixelsSectionSize = 64 + 2048 * 1536 * 4;
+constexpr const char* kFramePixelsSection = "ZAMOPICTURES";
+// Room for pictures up to 2048 x 1536 in each slot.
+constexpr int kFramePixelsMaxWidth = 2048;
+constexpr int kFramePixelsMaxHeight = 1536;
+// The published picture, the player's newest one, the page's and the one being written, with one to
+// spare while the page changes over.
+constexpr int kFramePixelsSlots = 5;
 
-// The hash that ties a picture to the JPEG bytes it was decoded from (FNV-1a over 64-bit words, then
-// the remaining bytes).
-std::uint64_t frameHash(const char* bytes, std::size_t size);
+struct PixelsMapping;
 
-// The writer's side (the player): holds the section for its lifetime.
+// The writer's side (the player): holds the section for its lifetime. Safe to use from any thread.
 class FramePixels {
 public:
   FramePixels();
@@ -29,44 +35,36 @@ public:
   FramePixels(const FramePixels&) = delete;
   FramePixels& operator=(const FramePixels&) = delete;
 
-  // False, with nothing written, when the picture does not fit or the section cannot be mapped.
-  bool publish(const std::uint8_t* bits, int width, int height, int bytesPerLine, std::int32_t jpegBytes,
-               std::uint64_t jpegHash);
+  // A picture (Format_RGB32) over a free slot, to decode a frame into; null when the size does not
+  // fit, no slot is free or the section cannot be mapped.
+  QImage reserve(const QSize& size);
+  // Publishes the slot under picture (one from reserve) as decoded from jpegBytes bytes; a picture that
+  // lies in no slot publishes "none". False when nothing was published.
+  bool publish(const QImage& picture, std::int32_t jpegBytes);
+  // The latest frame has no picture in the section.
+  void publishNone();
 
 private:
-  HANDLE section_;
-  // Mapped for the writer's lifetime: a picture per frame is too much to map anew each time.
-  std::uint8_t* view_ = nullptr;
-  std::size_t viewSize_ = 0;
+  std::shared_ptr<PixelsMapping> mapping_;
 };
 
-// Where a reader wants width * height pixels, row after row without padding.
-using PixelDestination = std::function<std::uint32_t*(int width, int height)>;
-
-// The reader's side (the camera page): copies the picture decoded from exactly these JPEG bytes, when
-// the section holds it whole; false otherwise (no section, another frame, a write in progress, a header
-// whose sizes do not fit the section), and then what the destination holds is no picture.
-bool readFramePixels(const std::vector<char>& jpeg, const PixelDestination& destination);
-
-// A reader that keeps the section open and mapped from one frame to the next: mapping it anew costs a
-// fault per page read. When a read fails on the kept view, the section is opened anew and read once more
-// (a writer that came after the one whose section was kept).
+// The reader's side (the camera page): keeps the section open and mapped from one frame to the next,
+// and opens it anew when the writer has gone and another one came.
 class FramePixelsReader {
 public:
-  FramePixelsReader() = default;
+  FramePixelsReader();
   ~FramePixelsReader();
   FramePixelsReader(const FramePixelsReader&) = delete;
   FramePixelsReader& operator=(const FramePixelsReader&) = delete;
 
-  bool read(const std::vector<char>& jpeg, const PixelDestination& destination);
+  // The published picture, sharing the section's pixels and holding its slot while any copy of it
+  // lives, when it was decoded from exactly jpegBytes bytes; null otherwise (no section, "none", a
+  // picture of another frame, a header that does not fit the section).
+  QImage take(std::int32_t jpegBytes);
 
 private:
-  bool open();
-  void close();
-
-  HANDLE section_ = nullptr;
-  const std::uint8_t* view_ = nullptr;
-  std::size_t viewSize_ = 0;
+  QImage takeFrom(const std::shared_ptr<PixelsMapping>& mapping, std::int32_t jpegBytes);
+  std::shared_ptr<PixelsMapping> mapping_;
 };
 
 }  // namespace zamoprotocol

@@ -74,6 +74,13 @@ void setResolution(QImage& picture, const jpeg_decompress_struct& info) {
 }  // namespace
 
 QImage decodeFrame(const char* bytes, std::size_t size, QImage spare) {
+  return decodeFrame(bytes, size, [&spare](const QSize&) {
+    // Sole owner: no other copy can see the pixels change.
+    return spare.isDetached() ? std::move(spare) : QImage();
+  });
+}
+
+QImage decodeFrame(const char* bytes, std::size_t size, const PictureAllocator& allocate) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes);
   if (!data || size == 0) return QImage();
   Decompressor decompressor;
@@ -84,9 +91,9 @@ QImage decodeFrame(const char* bytes, std::size_t size, QImage spare) {
   }
   const QSize dimensions(static_cast<int>(decompressor.info.output_width),
                          static_cast<int>(decompressor.info.output_height));
-  // Sole owner: no other copy can see the pixels change.
-  const bool reusable = spare.isDetached() && spare.format() == QImage::Format_RGB32 && spare.size() == dimensions;
-  QImage picture = reusable ? std::move(spare) : QImage(dimensions, QImage::Format_RGB32);
+  QImage picture = allocate ? allocate(dimensions) : QImage();
+  if (picture.format() != QImage::Format_RGB32 || picture.size() != dimensions)
+    picture = QImage(dimensions, QImage::Format_RGB32);
   if (picture.isNull() || !readRows(decompressor, picture.bits(), static_cast<std::size_t>(picture.bytesPerLine())))
     return QImage();
   setResolution(picture, decompressor.info);

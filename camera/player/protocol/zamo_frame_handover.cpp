@@ -49,24 +49,36 @@ FrameHandOver::FrameHandOver()
     : data_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kFrameDataSectionSize,
                                kFrameDataSection)),
       size_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FrameSizeRecord),
-                               kFrameSizeSection)) {}
+                               kFrameSizeSection)) {
+  if (data_) dataView_ = static_cast<char*>(MapViewOfFile(data_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  if (size_) sizeView_ = static_cast<char*>(MapViewOfFile(size_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  dataViewSize_ = dataView_ ? winsys::viewSize(dataView_) : 0;
+  sizeViewSize_ = sizeView_ ? winsys::viewSize(sizeView_) : 0;
+}
 
 FrameHandOver::~FrameHandOver() {
+  if (dataView_) UnmapViewOfFile(dataView_);
+  if (sizeView_) UnmapViewOfFile(sizeView_);
   if (data_) CloseHandle(data_);
   if (size_) CloseHandle(size_);
 }
 
 bool FrameHandOver::publish(const char* bytes, int size, const RECT& shown) {
-  View data(data_, FILE_MAP_ALL_ACCESS);
-  View record(size_, FILE_MAP_ALL_ACCESS);
-  if (!data.bytes() || !record.bytes() || record.size() < sizeof(FrameSizeRecord)) return false;
-  const std::size_t count = std::min<std::size_t>(bytes && size > 0 ? static_cast<std::size_t>(size) : 0, data.size());
+  if (!dataView_ || !sizeView_ || sizeViewSize_ < sizeof(FrameSizeRecord)) return false;
+  const std::size_t count = std::min<std::size_t>(bytes && size > 0 ? static_cast<std::size_t>(size) : 0, dataViewSize_);
   FrameSizeRecord values{static_cast<std::int32_t>(count), shown.left, shown.top, shown.right - shown.left,
                          shown.bottom - shown.top};
-  std::memcpy(record.bytes(), &values, sizeof values);
-  if (count) std::memcpy(data.bytes(), bytes, count);
+  std::memcpy(sizeView_, &values, sizeof values);
+  if (count) std::memcpy(dataView_, bytes, count);
   return true;
 }
+
+namespace {
+// The record's count as a reader may trust it: 0 where it lies below 0 or beyond the data section.
+void checkCount(FrameSizeRecord& record, std::size_t dataSize) {
+  if (record.byteCount < 0 || static_cast<std::size_t>(record.byteCount) > dataSize) record.byteCount = 0;
+}
+}  // namespace
 
 bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes) {
   record = FrameSizeRecord{};
@@ -78,8 +90,21 @@ bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes) {
   if (!data.bytes() || !size.bytes()) return false;
   if (size.size() < sizeof record) return true;
   std::memcpy(&record, size.bytes(), sizeof record);
-  if (record.byteCount < 0 || static_cast<std::size_t>(record.byteCount) > data.size()) record.byteCount = 0;
+  checkCount(record, data.size());
   bytes.assign(data.bytes(), data.bytes() + record.byteCount);
+  return true;
+}
+
+bool readFrameRecord(FrameSizeRecord& record) {
+  record = FrameSizeRecord{};
+  OpenSection dataSection(kFrameDataSection);
+  OpenSection sizeSection(kFrameSizeSection);
+  if (!dataSection.get()) return false;
+  View size(sizeSection.get(), FILE_MAP_READ);
+  if (!size.bytes()) return false;
+  if (size.size() < sizeof record) return true;
+  std::memcpy(&record, size.bytes(), sizeof record);
+  checkCount(record, winsys::sectionSize(dataSection.get()));
   return true;
 }
 

@@ -1,5 +1,6 @@
 // ZamoPlayer: serves the document-camera page's requests and publishes the camera's frames.
 #include <QApplication>
+#include <malloc.h>
 #include <cstdio>
 #include <stdexcept>
 
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ZamoPlayer: %s\n", e.what());
     return 2;
   }
+  // Every frame allocates and frees buffers of a few hundred KiB (the camera's transfer, the frame's
+  // bytes): kept in the heap they are used again, where mapping them anew for each frame would cost a
+  // page fault per page.
+  mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   qtglue::preferX11Platform();
   // Objects that earlier players left when they were killed would stay for ever.
   winsys::removeStaleRuntimeObjects();

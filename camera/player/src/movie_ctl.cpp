@@ -86,33 +86,51 @@ int MovieCtl::getBitmapCopy(QImage** out) {
   return 0;
 }
 
-QImage MovieCtl::sharedPicture(int* sourceBytes, std::uint64_t* sourceHash) {
+QImage MovieCtl::sharedPicture(int* sourceBytes) {
   wox::ScopedLock guard(&lock_);
   if (sourceBytes) *sourceBytes = pictureSourceBytes_;
-  if (sourceHash) *sourceHash = pictureSourceHash_;
   return picture_ ? *picture_ : QImage();
 }
 
-std::unique_ptr<QImage> MovieCtl::setBitmap(QImage* picture, int sourceBytes, std::uint64_t sourceHash) {
+std::unique_ptr<QImage> MovieCtl::setBitmap(QImage* picture, int sourceBytes) {
   std::unique_ptr<QImage> old;
   {
     wox::ScopedLock guard(&lock_);
     old.reset(picture_);
     picture_ = picture;
     pictureSourceBytes_ = sourceBytes;
-    pictureSourceHash_ = sourceHash;
   }
   return old;
 }
 
-void MovieCtl::storeFrameBytes(const char* bytes, int size) {
+void MovieCtl::setPictureAllocator(zamoprotocol::PictureAllocator allocate) {
   wox::ScopedLock guard(&lock_);
-  std::free(frameBytes_);
-  frameBytes_ = nullptr;
-  frameSize_ = 0;
-  if (!bytes || size <= 0) return;
-  frameBytes_ = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
-  if (!frameBytes_) return;
-  std::memcpy(frameBytes_, bytes, static_cast<std::size_t>(size));
-  frameSize_ = size;
+  allocate_ = std::move(allocate);
+}
+
+QImage MovieCtl::reservePicture(const QSize& size) {
+  zamoprotocol::PictureAllocator allocate;
+  {
+    wox::ScopedLock guard(&lock_);
+    allocate = allocate_;
+  }
+  return allocate ? allocate(size) : QImage();
+}
+
+void MovieCtl::adoptFrameBytes(char* bytes, int size) {
+  char* old = nullptr;
+  {
+    wox::ScopedLock guard(&lock_);
+    old = frameBytes_;
+    frameBytes_ = bytes && size > 0 ? bytes : nullptr;
+    frameSize_ = frameBytes_ ? size : 0;
+    if (!frameBytes_) std::free(bytes);
+  }
+  std::free(old);
+}
+
+void MovieCtl::storeFrameBytes(const char* bytes, int size) {
+  char* copy = bytes && size > 0 ? static_cast<char*>(std::malloc(static_cast<std::size_t>(size))) : nullptr;
+  if (copy) std::memcpy(copy, bytes, static_cast<std::size_t>(size));
+  adoptFrameBytes(copy, copy ? size : 0);
 }

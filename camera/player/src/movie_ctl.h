@@ -9,6 +9,7 @@
 #include "winsys/types.h"
 #include "wox/event_source.h"
 #include "wox/lockable.h"
+#include "zamo_frame_decoder.h"
 
 class ReadImageThread;
 
@@ -45,13 +46,19 @@ public:
   int getBitmapCopy(QImage** out);
   // The latest picture, sharing its pixels (the reader thread replaces pictures, never changes one);
   // a null image before the first.
-  // sourceBytes and sourceHash (when given) tell which frame bytes it was decoded from.
-  QImage sharedPicture(int* sourceBytes = nullptr, std::uint64_t* sourceHash = nullptr);
-  // Replaces the latest picture (taking ownership), decoded from frame bytes of that count and hash.
+  // sourceBytes (when given) tells the count of the frame bytes it was decoded from.
+  QImage sharedPicture(int* sourceBytes = nullptr);
+  // Replaces the latest picture (taking ownership), decoded from frame bytes of that count.
   // Gives back the picture it replaces, for its pixels to be used again.
-  std::unique_ptr<QImage> setBitmap(QImage* picture, int sourceBytes = 0, std::uint64_t sourceHash = 0);
+  std::unique_ptr<QImage> setBitmap(QImage* picture, int sourceBytes = 0);
+  // Where the reader decodes frames: pictures of the given size from the allocator when it has one
+  // (the shared pictures of the hand-over); a null picture otherwise.
+  void setPictureAllocator(zamoprotocol::PictureAllocator allocate);
+  QImage reservePicture(const QSize& size);
   // Keeps a copy of the latest frame's bytes.
   void storeFrameBytes(const char* bytes, int size);
+  // Keeps the latest frame's bytes themselves (malloc'ed; the source frees them): no copy per frame.
+  void adoptFrameBytes(char* bytes, int size);
   int getCapabilities() const { return capabilities_; }
   int getFillColour() const { return 0; }
 
@@ -65,7 +72,7 @@ protected:
   ReadImageThread* reader_ = nullptr;
   QImage* picture_ = nullptr;
   int pictureSourceBytes_ = 0;
-  std::uint64_t pictureSourceHash_ = 0;
+  zamoprotocol::PictureAllocator allocate_;
   int status_ = 0;
   int capabilities_ = 0x80;
   HANDLE cameraMutex_ = nullptr;

@@ -72,6 +72,8 @@ int MovieView::openSource() {
       source_ = source;
     }
     source->addListener(this);
+    // Frames decode straight into the pictures that the page shows.
+    source->setPictureAllocator([this](const QSize& size) { return pixels_.reserve(size); });
     int result = source->start(nullptr);
     if (result != 0) return result;
     if (source->status() != 2 && source->status() != 4) {
@@ -220,10 +222,12 @@ int MovieView::onEvent(void* sender, int eventId, void*) {
 void MovieView::publishFrame(WPARAM wParam) {
   if (wParam != 0 || !source_) return;
   {
+    // The frame's bytes and its picture taken together: a picture of other bytes (the reader caught
+    // between the two) is published as none.
     wox::ScopedLock guard(&source_->frameLock());
     if (source_->frameBytes()) handOver_.publish(source_->frameBytes(), source_->frameSize(), shown_);
+    publishPixels();
   }
-  publishPixels();
   // Painting a picture that nobody can see is work for nothing.
   if (isVisible() && !covered_) update();
   fire(EVENT_NEW_FRAME);
@@ -234,14 +238,13 @@ void MovieView::setCovered(bool covered) {
   if (!covered_) update();
 }
 
-// The decoded picture goes beside the frame bytes, so that the page need not decode them again.
+// The decoded picture goes beside the frame bytes, so that the page need not decode them again; a
+// picture outside the shared pictures (or none) tells the page to decode the bytes itself.
 void MovieView::publishPixels() {
   int sourceBytes = 0;
-  std::uint64_t sourceHash = 0;
-  const QImage picture = source_->sharedPicture(&sourceBytes, &sourceHash);
-  if (picture.isNull() || sourceBytes <= 0 || picture.format() != QImage::Format_RGB32) return;
-  pixels_.publish(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(), sourceBytes,
-                  sourceHash);
+  const QImage picture = source_->sharedPicture(&sourceBytes);
+  if (picture.isNull() || sourceBytes <= 0 || sourceBytes != source_->frameSize()) pixels_.publishNone();
+  else pixels_.publish(picture, sourceBytes);
 }
 
 void MovieView::resizeEvent(QResizeEvent* event) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "wox/uthread.h"
+#include "zamo_frame_decoder.h"
 
 class MovieCtl;
 class QImage;
@@ -24,6 +25,8 @@ public:
   bool isRunning() const;
   // A frame's picture, or null when the bytes do not decode.
   static QImage* decode(const char* bytes, int size, std::unique_ptr<QImage> spare = nullptr);
+  // The same, decoded where allocate says (see zamoprotocol::decodeFrame).
+  static QImage* decode(const char* bytes, int size, const zamoprotocol::PictureAllocator& allocate);
 
 protected:
   int run() override;

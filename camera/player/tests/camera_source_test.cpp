@@ -17,6 +17,8 @@
 #include "presenter_control.h"
 #include "winsys/handles.h"
 #include "winsys/sync.h"
+#include "zamo_frame_decoder.h"
+#include "zamo_frame_pixels.h"
 #include "zm_presenterwinctrl.h"
 
 using camtest::Rig;
@@ -86,6 +88,48 @@ TEST(CameraSource, OpensTheCameraAndReadsFramesEvery200Ms) {
 
   source.reset();
   EXPECT_FALSE(cameraInUse()) << "closing lets the camera go";
+}
+
+// The latest frame's bytes decoded anew, to compare the reader's picture with.
+QImage decodedLatest(MovieCtl& source) {
+  wox::ScopedLock guard(&source.frameLock());
+  return zamoprotocol::decodeFrame(source.frameBytes(), static_cast<std::size_t>(source.frameSize()));
+}
+
+// Frames decode straight into the shared pictures that the page takes; while every shared picture is
+// held, they decode into the reader's own, and the frames go on.
+TEST(CameraSource, FramesDecodeIntoTheSharedPicturesWhileOneIsFree) {
+  Rig rig;
+  rig.sim.plug(2);
+  zamoprotocol::FramePixels pixels;
+  std::unique_ptr<MovieCtl> source(createCameraSource(nullptr));
+  ASSERT_NE(source, nullptr);
+  source->setPictureAllocator([&pixels](const QSize& size) { return pixels.reserve(size); });
+  ASSERT_EQ(source->start(nullptr), 0);
+  camtest::FrameCounter frames;
+  source->addListener(&frames);
+  const auto play = [&](int count) {
+    ASSERT_EQ(source->startReading(), 0);
+    ASSERT_TRUE(frames.waitFor(frames.frames() + count));
+    ASSERT_EQ(source->stopReading(), 0);
+  };
+
+  play(20);
+  int bytes = 0;
+  QImage latest = source->sharedPicture(&bytes);
+  ASSERT_TRUE(pixels.publish(latest, bytes)) << "the latest picture lies in a shared slot";
+  zamoprotocol::FramePixelsReader page;
+  EXPECT_EQ(page.take(bytes), decodedLatest(*source)) << "the page gets the frame's very picture";
+
+  std::vector<QImage> held;
+  for (QImage slot = pixels.reserve(latest.size()); !slot.isNull(); slot = pixels.reserve(latest.size()))
+    held.push_back(slot);
+  latest = QImage();
+  play(20);
+  latest = source->sharedPicture(&bytes);
+  EXPECT_FALSE(pixels.publish(latest, bytes)) << "no shared slot was free";
+  EXPECT_EQ(latest, decodedLatest(*source));
+  source.reset();
 }
 
 struct Probe {

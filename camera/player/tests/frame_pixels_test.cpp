@@ -1,8 +1,13 @@
-// The decoded picture beside the hand-over block: a reader takes it only for exactly the JPEG bytes
-// it was decoded from, and only when the writer is not in the middle of a write.
+// The shared pictures beside the hand-over block: the page takes the published picture in place, only
+// for the frame it was decoded from, and the player never writes into a picture that anybody still holds
+// or that is published, so a picture shown is never torn and never changes under its reader.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "winsys/handles.h"
 #include "winsys/section.h"
@@ -12,114 +17,183 @@ using namespace zamoprotocol;
 
 namespace {
 
-const std::vector<char> kJpeg = {'\xFF', '\xD8', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', '\xFF', '\xD9'};
+constexpr std::int32_t kJpegBytes = 5000;
 
-std::vector<std::uint32_t> read(const std::vector<char>& jpeg, bool* ok, int* width = nullptr, int* height = nullptr) {
-  std::vector<std::uint32_t> pixels;
-  *ok = readFramePixels(jpeg, [&](int w, int h) {
-    if (width) *width = w;
-    if (height) *height = h;
-    pixels.assign(static_cast<std::size_t>(w) * h, 0);
-    return pixels.data();
-  });
-  return pixels;
+// A picture of one colour, decoded (so to say) into a reserved slot and published for a frame.
+QImage publishColour(FramePixels& writer, QRgb colour, std::int32_t jpegBytes = kJpegBytes, QSize size = QSize(4, 3)) {
+  QImage picture = writer.reserve(size);
+  if (picture.isNull()) return picture;
+  picture.fill(colour);
+  EXPECT_TRUE(writer.publish(picture, jpegBytes));
+  return picture;
 }
 
-// Changes the section's header word at the index as another writer could have left it.
-void forgeHeaderWord(int index, std::uint32_t value) {
+bool allOf(const QImage& picture, QRgb colour) {
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (picture.pixel(x, y) != colour) return false;
+  return true;
+}
+
+// Writes the section's first header word (the publication) as a broken or foreign writer could.
+void forgePublication(std::uint64_t value) {
   HANDLE section = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, kFramePixelsSection);
   ASSERT_NE(section, nullptr);
-  auto* view = static_cast<std::uint32_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  auto* view = static_cast<std::uint64_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, 65536));
   ASSERT_NE(view, nullptr);
-  view[index] = value;
+  __atomic_store_n(view, value, __ATOMIC_SEQ_CST);
   UnmapViewOfFile(view);
   CloseHandle(section);
 }
 
-TEST(FramePixels, TheReaderGetsThePictureOfTheseBytesOnly) {
-  bool ok = true;
-  read(kJpeg, &ok);
-  EXPECT_FALSE(ok) << "no section yet";
+TEST(FramePixels, ThePageTakesThePublishedPictureInPlaceForItsFrameOnly) {
+  FramePixelsReader reader;
+  EXPECT_TRUE(reader.take(kJpegBytes).isNull()) << "no section yet";
 
   FramePixels writer;
-  // Three rows of two pixels, with padding at the end of each row of the source.
-  const std::uint32_t rows[3][3] = {{1, 2, 0xDEAD}, {3, 4, 0xDEAD}, {5, 6, 0xDEAD}};
-  ASSERT_TRUE(writer.publish(reinterpret_cast<const std::uint8_t*>(rows), 2, 3, 12, static_cast<int>(kJpeg.size()),
-                             frameHash(kJpeg.data(), kJpeg.size())));
-  int width = 0, height = 0;
-  EXPECT_EQ(read(kJpeg, &ok, &width, &height), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
-  EXPECT_TRUE(ok);
-  EXPECT_EQ(width, 2);
-  EXPECT_EQ(height, 3);
+  EXPECT_TRUE(reader.take(kJpegBytes).isNull()) << "nothing published yet";
+  const QImage written = publishColour(writer, qRgb(10, 20, 30));
+  ASSERT_FALSE(written.isNull());
+  const QImage taken = reader.take(kJpegBytes);
+  ASSERT_EQ(taken.size(), QSize(4, 3));
+  EXPECT_EQ(taken.format(), QImage::Format_RGB32);
+  EXPECT_TRUE(allOf(taken, qRgb(10, 20, 30)));
+  EXPECT_NE(taken.constBits(), written.constBits()) << "the page's own view of the slot";
+  EXPECT_TRUE(reader.take(kJpegBytes + 1).isNull()) << "a picture of another frame is not taken";
 
-  // Other bytes of the same length, and the same bytes cut short, are another frame.
-  std::vector<char> other = kJpeg;
-  other[5] = 'x';
-  read(other, &ok);
-  EXPECT_FALSE(ok);
-  read(std::vector<char>(kJpeg.begin(), kJpeg.end() - 1), &ok);
-  EXPECT_FALSE(ok);
+  writer.publishNone();
+  EXPECT_TRUE(reader.take(kJpegBytes).isNull()) << "the latest frame has no picture: the page decodes";
 }
 
-TEST(FramePixels, WritesInProgressAndImpossibleSizesAreNotRead) {
+// The player decodes into free slots only: neither the published picture nor one the page or the player
+// still holds is written, however many frames come while the page keeps its picture.
+TEST(FramePixels, HeldAndPublishedPicturesAreNeverWritten) {
   FramePixels writer;
-  const std::uint32_t pixels[4] = {7, 7, 7, 7};
-  const auto publish = [&] {
-    ASSERT_TRUE(writer.publish(reinterpret_cast<const std::uint8_t*>(pixels), 2, 2, 8,
-                               static_cast<int>(kJpeg.size()), frameHash(kJpeg.data(), kJpeg.size())));
-  };
+  FramePixelsReader reader;
+  publishColour(writer, qRgb(1, 1, 1));
+  const QImage kept = reader.take(kJpegBytes);
+  ASSERT_FALSE(kept.isNull());
+  QImage playerLatest;
+  for (int frame = 2; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    // The player keeps its latest picture, as the source does; the one before it goes.
+    playerLatest = publishColour(writer, qRgb(frame, frame, frame));
+    ASSERT_FALSE(playerLatest.isNull()) << "a free slot for every frame";
+    EXPECT_TRUE(allOf(kept, qRgb(1, 1, 1))) << "the page's picture stays as it was taken";
+  }
+  // Every slot held: the player is told so instead of being handed a slot in use.
+  std::vector<QImage> held;
+  for (QImage picture = writer.reserve(QSize(4, 3)); !picture.isNull(); picture = writer.reserve(QSize(4, 3)))
+    held.push_back(picture);
+  EXPECT_EQ(held.size(), static_cast<std::size_t>(kFramePixelsSlots - 2)) << "all but the page's and the published";
+  held.clear();
+  EXPECT_FALSE(writer.reserve(QSize(4, 3)).isNull()) << "a slot let go is free again";
+}
+
+// A page taking pictures while the player decodes and publishes frame after frame at full speed: every
+// picture the page gets is one frame whole (one colour throughout), and stays so while the page keeps it.
+TEST(FramePixels, APictureTakenIsNeverTornNorChangedWhileThePlayerGoesOn) {
+  FramePixels writer;
+  FramePixelsReader reader;
+  constexpr int kFrames = 3000;
+  std::atomic<int> published{0};
+  std::thread player([&] {
+    QImage latest;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+      QImage picture = writer.reserve(QSize(64, 48));
+      if (picture.isNull()) continue;  // every slot held for the moment: this frame is not shared
+      picture.fill(qRgb(frame % 256, frame / 256, 7));
+      writer.publish(picture, kJpegBytes);
+      latest = picture;
+      published = frame;
+    }
+  });
+  int taken = 0, torn = 0, changed = 0;
+  QImage previous;
+  QRgb previousColour = 0;
+  while (published.load() < kFrames) {
+    const QImage picture = reader.take(kJpegBytes);
+    if (picture.isNull()) continue;
+    ++taken;
+    const QRgb colour = picture.pixel(0, 0);
+    if (!allOf(picture, colour)) ++torn;
+    if (!previous.isNull() && !allOf(previous, previousColour)) ++changed;
+    previous = picture;
+    previousColour = colour;
+  }
+  player.join();
+  EXPECT_GT(taken, 0);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(changed, 0);
+}
+
+TEST(FramePixels, ImpossiblePicturesArePublishedAsNone) {
+  FramePixels writer;
+  FramePixelsReader reader;
+  EXPECT_TRUE(writer.reserve(QSize(kFramePixelsMaxWidth + 1, 16)).isNull()) << "wider than a slot";
+  EXPECT_TRUE(writer.reserve(QSize(16, kFramePixelsMaxHeight + 1)).isNull()) << "taller than a slot";
+  EXPECT_TRUE(writer.reserve(QSize(0, 16)).isNull());
+
   struct Case {
     const char* what;
-    int word;  // header word: 0 sequence, 4 width, 5 height
-    std::uint32_t value;
+    QImage picture;
+    std::int32_t jpegBytes;
   };
-  for (const Case& c : {Case{"a write in progress", 0, 3}, Case{"no width", 4, 0}, Case{"negative height", 5, 0xFFFFFFFF},
-                        Case{"beyond the section", 4, 1u << 22}}) {
+  QImage own(4, 3, QImage::Format_RGB32);
+  own.fill(Qt::red);
+  QImage reserved = writer.reserve(QSize(8, 8));
+  const Case cases[] = {{"a picture outside the section", own, kJpegBytes},
+                        {"a negative count", writer.reserve(QSize(4, 3)), -1},
+                        {"a count beyond any frame", writer.reserve(QSize(4, 3)), 1 << 30},
+                        {"a slot's pixels of another size",
+                         QImage(reserved.bits(), 4, 3, reserved.bytesPerLine(), QImage::Format_RGB32), kJpegBytes}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    publish();
-    forgeHeaderWord(c.word, c.value);
-    bool ok = true;
-    read(kJpeg, &ok);
-    EXPECT_FALSE(ok);
+    publishColour(writer, qRgb(9, 9, 9));
+    ASSERT_FALSE(reader.take(kJpegBytes).isNull());
+    EXPECT_FALSE(writer.publish(c.picture, c.jpegBytes));
+    EXPECT_TRUE(reader.take(kJpegBytes).isNull());
   }
-  // A picture larger than the section is not published at all.
-  EXPECT_FALSE(writer.publish(reinterpret_cast<const std::uint8_t*>(pixels), 4096, 4096, 4 * 4096, 1, 0));
 }
 
-// The page keeps one reader for all frames: it follows a writer that comes late, each new frame, and a
-// writer that comes after the first one has gone (a player started anew).
+TEST(FramePixels, AForgedPublicationHandsOutNothing) {
+  FramePixels writer;
+  FramePixelsReader reader;
+  publishColour(writer, qRgb(3, 3, 3));
+  ASSERT_FALSE(reader.take(kJpegBytes).isNull());
+  struct Case {
+    const char* what;
+    std::uint64_t word;
+  };
+  const std::uint64_t count = static_cast<std::uint64_t>(kJpegBytes) << 4;
+  for (const Case& c : {Case{"a slot beyond the section", (99ull << 32) | count | 15},
+                        Case{"no slot", (99ull << 32) | count}}) {
+    SCOPED_TRACE(c.what);
+    forgePublication(c.word);
+    EXPECT_TRUE(reader.take(kJpegBytes).isNull());
+  }
+}
+
+// The page keeps its reader for all frames: it follows a writer that comes late, and a writer that
+// comes after the first one has gone (a player started anew) while the page still shows its picture.
 TEST(FramePixels, AKeptReaderFollowsFramesAndWriters) {
   FramePixelsReader reader;
-  std::vector<std::uint32_t> pixels;
-  const auto read = [&](const std::vector<char>& jpeg) {
-    pixels.clear();
-    return reader.read(jpeg, [&](int w, int h) {
-      pixels.assign(static_cast<std::size_t>(w) * h, 0);
-      return pixels.data();
-    });
-  };
-  const auto publish = [](FramePixels& writer, const std::vector<char>& jpeg, std::uint32_t colour) {
-    const std::uint32_t picture[2] = {colour, colour};
-    ASSERT_TRUE(writer.publish(reinterpret_cast<const std::uint8_t*>(picture), 2, 1, 8, static_cast<int>(jpeg.size()),
-                               frameHash(jpeg.data(), jpeg.size())));
-  };
-  EXPECT_FALSE(read(kJpeg)) << "no writer yet";
-  std::vector<char> second = kJpeg;
-  second[3] = 'z';
+  EXPECT_TRUE(reader.take(kJpegBytes).isNull()) << "no writer yet";
+  QImage shown;
   {
     FramePixels first;
-    publish(first, kJpeg, 1);
-    EXPECT_TRUE(read(kJpeg));
-    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{1, 1}));
-    publish(first, second, 2);
-    EXPECT_FALSE(read(kJpeg)) << "the frame has moved on";
-    EXPECT_TRUE(read(second));
-    EXPECT_EQ(pixels, (std::vector<std::uint32_t>{2, 2}));
+    publishColour(first, qRgb(1, 1, 1));
+    shown = reader.take(kJpegBytes);
+    EXPECT_TRUE(allOf(shown, qRgb(1, 1, 1)));
+    publishColour(first, qRgb(2, 2, 2), kJpegBytes + 1);
+    EXPECT_TRUE(allOf(reader.take(kJpegBytes + 1), qRgb(2, 2, 2)));
   }
+  EXPECT_TRUE(reader.take(kJpegBytes + 1).isNull()) << "the player that went published none";
   FramePixels next;
-  publish(next, kJpeg, 3);
-  EXPECT_TRUE(read(kJpeg));
-  EXPECT_EQ(pixels, (std::vector<std::uint32_t>{3, 3}));
+  EXPECT_TRUE(reader.take(kJpegBytes + 1).isNull()) << "nor did the new one yet";
+  for (int frame = 3; frame < 12; ++frame) publishColour(next, qRgb(frame, frame, frame), kJpegBytes + frame);
+  EXPECT_TRUE(allOf(reader.take(kJpegBytes + 11), qRgb(11, 11, 11)));
+  EXPECT_TRUE(allOf(shown, qRgb(1, 1, 1))) << "the page's older picture is left alone by the new player";
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ private:
   // Lets the desktop through, or not, as the mode and the window allow.
   void applySeeThrough();
   void setPicturesVisible(CPaper* paper, bool visible);
+  // Where opaque pictures of the page cover the viewport whole (viewport pixels, a pixel inside their
+  // edges): nothing under them shows.
+  QRegion opaquePictureArea() const;
+  void fillBackground(QPainter* painter, const QRectF& rect);
   // Hands a left press to the active pen or eraser; false when neither takes it.
   bool startInkGesture(QMouseEvent* event);
   bool acceptsDrop(const QMimeData* mime) const;

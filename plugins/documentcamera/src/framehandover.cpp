@@ -8,22 +8,19 @@
 
 bool readHandedOverFrame(QPixmap& picture, zamoprotocol::FramePixelsReader& pixels) {
   zamoprotocol::FrameSizeRecord record{};
-  std::vector<char> bytes;
-  if (!zamoprotocol::readFrameHandOver(record, bytes)) return false;
+  if (!zamoprotocol::readFrameRecord(record)) return false;
   picture = QPixmap();
-  if (bytes.empty()) return true;
-  // The player's own decode of these bytes, when it is there whole; else decode them here.
-  QImage decoded;
-  const bool shared = pixels.read(bytes, [&decoded](int width, int height) {
-    decoded = QImage(width, height, QImage::Format_RGB32);
-    return decoded.isNull() ? nullptr : reinterpret_cast<std::uint32_t*>(decoded.bits());
-  });
-  if (shared) {
-    picture = QPixmap::fromImage(std::move(decoded));
+  if (record.byteCount == 0) return true;
+  // The player's own picture of this frame, shown where it lies: no copy, no second decode.
+  QImage shared = pixels.take(record.byteCount);
+  if (!shared.isNull()) {
+    picture = QPixmap::fromImage(std::move(shared));
     return true;
   }
+  std::vector<char> bytes;
+  if (!zamoprotocol::readFrameHandOver(record, bytes)) return false;
   // A failed decode leaves the picture null.
-  picture = QPixmap::fromImage(zamoprotocol::decodeFrame(bytes.data(), bytes.size()));
+  if (!bytes.empty()) picture = QPixmap::fromImage(zamoprotocol::decodeFrame(bytes.data(), bytes.size()));
   return true;
 }
 
