@@ -263,8 +263,7 @@ int main(int argc, char** argv) {
   benchsupport::RecordingReporter reporter;
   {
     // The shared pictures live in the runtime folder: in memory, as under a user's session, not on disk.
-    std::error_code ignored;
-    benchsupport::PrivateFolders folders(std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm" : "/tmp");
+    benchsupport::PrivateFolders folders;
     benchsupport::runBenchmarks(argc, argv, reporter);
   }
   const double ratio = reporter.ratio("PlayerCpuPerFrame", "BareDecode");
