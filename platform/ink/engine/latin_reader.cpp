@@ -8,6 +8,7 @@
 #include "best_combinations.h"
 #include "ink_layout.h"
 #include "latin_classifier.h"
+#include "letter_cuts.h"
 #include "writing_slant.h"
 
 namespace ink {
@@ -15,6 +16,7 @@ namespace ink {
 namespace {
 
 constexpr size_t kMostGroupsPerCharacter = 3;
+constexpr size_t kMostPiecesPerCharacter = 5;  // of strokes written over several letters (see letter_cuts.h)
 constexpr size_t kMostStrokesPerCharacter = 6;
 constexpr double kWidestCharacter = 1.6;   // in capital heights
 constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
@@ -29,6 +31,15 @@ constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
+// A group is cut into letters where it is this wide (in typical heights), its shape is no clear single
+// character (or it is too wide for one), and strokes of it this wide come down to low points and rise again by this depth.
+constexpr double kJoinedWidth = 1.1;
+constexpr double kClearShape = 0.06;
+constexpr double kJoinedStrokeWidth = 0.8;
+constexpr double kLowPointDepth = 0.12;
+constexpr double kLeadInReach = 0.8;  // how far into a piece its ligature may rise, in typical heights
+constexpr double kLeadOutReach = 0.4;  // and how far from its end a ligature may leave it
+constexpr size_t kNoStroke = static_cast<size_t>(-1);
 
 // Where the line runs: y of the baseline and the height of a capital, in the ink's units.
 struct LineGuide {
@@ -41,6 +52,15 @@ struct Segment {
   double weight = 0;  // its share of the line: a line's reading costs the weighted mean of its characters
   double gaps = 0;    // blank between its groups, in character heights
   std::vector<CharacterMatch> matches;
+};
+
+// What the reader groups into characters: a group of strokes, or a piece of a stroke written over
+// several letters, cut at one of its low points.
+struct LinePart {
+  Strokes strokes;
+  size_t stroke = kNoStroke;  // for a piece: the cut stroke it belongs to (a number of the line's own)
+  size_t piece = 0;           // and its place along that stroke
+  bool runsOn = false;        // whether the stroke goes on into the next piece
 };
 
 double misplacement(const Box& box, const CharacterMatch& match, const LineGuide& guide) {
@@ -209,29 +229,139 @@ size_t letterCount(const std::vector<Line>& lines) {
   return count;
 }
 
+// Whether a group of the lines is as wide as letters written joined and comes down to low points
+// between them: then it is several letters, whether the slant parts them or not.
+bool hasJoinedLetters(const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    Strokes all;
+    for (const Strokes& group : line) all.insert(all.end(), group.begin(), group.end());
+    const double height = boundsOf(all).height();
+    for (const Strokes& group : line) {
+      if (boundsOf(group).width() < kJoinedWidth * height) continue;
+      for (const Stroke& stroke : group) {
+        if (!lowPointsOf(stroke, kLowPointDepth * height).empty()) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The group's strokes as parts, those written over several letters cut at their low points, left to right.
+void appendCut(const Strokes& group, double height, size_t& nextStroke, std::vector<LinePart>& parts) {
+  std::vector<LinePart> cut;
+  for (const Stroke& stroke : group) {
+    const std::vector<size_t> lows =
+        boundsOf(stroke).width() >= kJoinedStrokeWidth * height ? lowPointsOf(stroke, kLowPointDepth * height) : std::vector<size_t>{};
+    if (lows.empty()) {
+      cut.push_back({{stroke}});
+      continue;
+    }
+    size_t from = 0;
+    for (size_t k = 0; k <= lows.size(); ++k) {
+      const size_t to = k < lows.size() ? lows[k] : stroke.size() - 1;
+      cut.push_back({{Stroke(stroke.begin() + static_cast<std::ptrdiff_t>(from), stroke.begin() + static_cast<std::ptrdiff_t>(to) + 1)},
+                     nextStroke, k, k < lows.size()});
+      from = to;
+    }
+    ++nextStroke;
+  }
+  const auto centre = [](const LinePart& part) {
+    const Box box = boundsOf(part.strokes);
+    return box.left + box.right;
+  };
+  std::stable_sort(cut.begin(), cut.end(), [&](const LinePart& a, const LinePart& b) { return centre(a) < centre(b); });
+  parts.insert(parts.end(), cut.begin(), cut.end());
+}
+
+// The line's parts: its groups, but a wide group that is no clear character cut into letters. Strokes
+// written from right to left are turned round first, so that pieces follow each other along the line.
+std::vector<LinePart> partsOf(const std::vector<Strokes>& groups, double height, const ClassifyOptions& options) {
+  std::vector<LinePart> parts;
+  size_t nextStroke = 0;
+  for (const Strokes& group : groups) {
+    const double width = boundsOf(group).width();
+    if (width < kJoinedWidth * height) {
+      parts.push_back({group});
+      continue;
+    }
+    if (width <= kWidestCharacter * height) {
+      const std::vector<CharacterMatch> whole = LatinClassifier::instance().classify(group, options);
+      if (!whole.empty() && whole.front().distance < kClearShape) {
+        parts.push_back({group});
+        continue;
+      }
+    }
+    Strokes oriented = group;
+    for (Stroke& stroke : oriented) {
+      if (!stroke.empty() && stroke.back().x < stroke.front().x) std::reverse(stroke.begin(), stroke.end());
+    }
+    appendCut(oriented, height, nextStroke, parts);
+  }
+  return parts;
+}
+
+// The strokes of the parts from..to as one character: consecutive pieces of one stroke joined again, the
+// ligatures rising into the first piece and leaving the last left out.
+Strokes characterOf(const std::vector<LinePart>& parts, size_t from, size_t to, double height) {
+  Strokes strokes;
+  std::map<size_t, std::pair<size_t, size_t>> open;  // cut stroke: (its index in strokes, its last piece there)
+  for (size_t j = from; j <= to; ++j) {
+    const LinePart& part = parts[j];
+    if (part.stroke == kNoStroke) {
+      strokes.insert(strokes.end(), part.strokes.begin(), part.strokes.end());
+      continue;
+    }
+    const Stroke& piece = part.strokes.front();
+    const auto running = open.find(part.stroke);
+    if (running != open.end() && running->second.second + 1 == part.piece) {
+      Stroke& joined = strokes[running->second.first];
+      joined.insert(joined.end(), piece.begin() + 1, piece.end());
+      running->second.second = part.piece;
+      continue;
+    }
+    const size_t start = part.piece > 0 ? letterStartOf(piece, kLeadInReach * height) : 0;
+    strokes.emplace_back(piece.begin() + static_cast<std::ptrdiff_t>(start), piece.end());
+    open[part.stroke] = {strokes.size() - 1, part.piece};
+  }
+  for (const auto& [stroke, at] : open) {
+    (void)stroke;
+    const LinePart& last = *std::find_if(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.begin() + static_cast<std::ptrdiff_t>(to) + 1,
+                                         [&](const LinePart& p) { return p.stroke == stroke && p.piece == at.second; });
+    if (!last.runsOn) continue;
+    Stroke& piece = strokes[at.first];
+    const size_t end = letterEndOf(piece, kLeadOutReach * height);
+    if (end > 0) piece.resize(end + 1);
+  }
+  return strokes;
+}
+
 }  // namespace
 
 std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, double slantPenalty, size_t limit) {
   if (laidOut.empty() || limit == 0) return {};
-  const std::vector<Strokes> groups = withStackedMarksJoined(laidOut, typicalHeight(laidOut));
+  const std::vector<Strokes> joined = withStackedMarksJoined(laidOut, typicalHeight(laidOut));
+  const std::vector<LinePart> parts = partsOf(joined, typicalHeight(joined), {typicalHeight(joined), slantPenalty});
+  std::vector<Strokes> groups;
+  for (const LinePart& part : parts) groups.push_back(part.strokes);
   const double height = typicalHeight(groups);
   const ClassifyOptions options{height, slantPenalty};
   const std::vector<double> weights = weightsOf(groups, height);
   const LatinClassifier& classifier = LatinClassifier::instance();
 
-  // segments[i][n - 1]: groups i .. i + n - 1 read as one character
+  // segments[i][n - 1]: parts i .. i + n - 1 read as one character
   std::vector<std::vector<Segment>> segments(groups.size());
   std::vector<const Segment*> singles;
   for (size_t i = 0; i < groups.size(); ++i) {
-    Strokes strokes;
+    Box box = boundsOf(groups[i]);
     double weight = 0;
     double gaps = 0;
-    for (size_t n = 1; n <= kMostGroupsPerCharacter && i + n <= groups.size(); ++n) {
+    for (size_t n = 1; n <= kMostPiecesPerCharacter && i + n <= groups.size(); ++n) {
       const Strokes& group = groups[i + n - 1];
-      if (n > 1) gaps += blankBetween(boundsOf(strokes), boundsOf(group), height);
-      strokes.insert(strokes.end(), group.begin(), group.end());
+      if (n > kMostGroupsPerCharacter && parts[i + n - 1].stroke == kNoStroke) break;
+      if (n > 1) gaps += blankBetween(box, boundsOf(group), height);
+      const Strokes strokes = characterOf(parts, i, i + n - 1, height);
       weight += weights[i + n - 1];
-      const Box box = boundsOf(strokes);
+      box = boundsOf(strokes);
       if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
       segments[i].push_back({box, weight, gaps, classifier.classify(strokes, options)});
     }
@@ -286,7 +416,7 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   double slantPenalty = kUnknownSlantPenalty;
   std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
   const size_t parted = letterCount(upright), before = letterCount(lines);
-  if (slant.evidence >= kSlantEvidence && parted > 1 && parted >= before) {
+  if (slant.evidence >= kSlantEvidence && (parted > 1 || hasJoinedLetters(upright)) && parted >= before) {
     lines = std::move(upright);
     slantPenalty = kLineSlantPenalty;
   } else if (parted > before) {

@@ -214,9 +214,11 @@ Strokes HandwritingGenerator::character(char16_t c, const WritingStyle& style) {
       p.y = 1 + (q.y - 1) * height + waveY * std::sin(4 * q.x + phaseY);
     }
     if (v > 0 && closed(stroke)) {
+      // Joined, a closed letter starts and ends at its top, where the ligatures meet it.
       stroke.pop_back();
-      std::rotate(stroke.begin(), stroke.begin() + std::uniform_int_distribution<long>(0, static_cast<long>(stroke.size()) - 1)(random_),
-                  stroke.end());
+      const auto start = style.joined ? std::min_element(stroke.begin(), stroke.end(), [](const Point& a, const Point& b) { return a.y < b.y; })
+                                      : stroke.begin() + std::uniform_int_distribution<long>(0, static_cast<long>(stroke.size()) - 1)(random_);
+      std::rotate(stroke.begin(), start, stroke.end());
       stroke.push_back(stroke.front());
     }
     if (v > 0 && !style.joined && uniform(0, 1) < 0.3) std::reverse(stroke.begin(), stroke.end());
@@ -326,7 +328,7 @@ Strokes HandwritingGenerator::writeLine(const std::u16string& text, const Writin
       }
       if (!joins) endWord();
     }
-    const double spacing = joins ? 0.05 + v * uniform(0, 0.08) : 0.12 + v * uniform(0, 0.15);
+    const double spacing = joins ? 0.1 + v * uniform(0, 0.1) : 0.12 + v * uniform(0, 0.15);
     x += (box.width() + spacing) * style.size;
   }
   endWord();
