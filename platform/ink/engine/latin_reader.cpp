@@ -26,6 +26,7 @@ constexpr double kFreeGap = 0.05;           // beyond this blank (as between the
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
+constexpr double kClearSlant = 0.4;        // a slant this steep parts the strokes of one letter: it goes anyway
 constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
@@ -61,6 +62,8 @@ struct LinePart {
   size_t stroke = kNoStroke;  // for a piece: the cut stroke it belongs to (a number of the line's own)
   size_t piece = 0;           // and its place along that stroke
   bool runsOn = false;        // whether the stroke goes on into the next piece
+  std::vector<CharacterMatch> matches;  // of a whole group, when it had to be read to be judged
+  bool read = false;
 };
 
 double misplacement(const Box& box, const CharacterMatch& match, const LineGuide& guide) {
@@ -273,21 +276,26 @@ void appendCut(const Strokes& group, double height, size_t& nextStroke, std::vec
   parts.insert(parts.end(), cut.begin(), cut.end());
 }
 
-// The line's parts: its groups, but a wide group that is no clear character cut into letters. Strokes
-// written from right to left are turned round first, so that pieces follow each other along the line.
+// The line's parts: its groups, but a wide group that is no clear character cut into letters, and a
+// group of several strokes that is no character at all (a bracket overlapping its letter) cut into its
+// strokes. Strokes written from right to left are turned round first, so that pieces follow each other
+// along the line.
 std::vector<LinePart> partsOf(const std::vector<Strokes>& groups, double height, const ClassifyOptions& options) {
   std::vector<LinePart> parts;
   size_t nextStroke = 0;
   for (const Strokes& group : groups) {
     const double width = boundsOf(group).width();
-    if (width < kJoinedWidth * height) {
+    const bool wide = width >= kJoinedWidth * height;
+    if (!wide && group.size() < 2) {
       parts.push_back({group});
       continue;
     }
     if (width <= kWidestCharacter * height) {
-      const std::vector<CharacterMatch> whole = LatinClassifier::instance().classify(group, options);
-      if (!whole.empty() && whole.front().distance < kClearShape) {
-        parts.push_back({group});
+      LinePart whole{group};
+      whole.matches = LatinClassifier::instance().classify(group, options);
+      whole.read = true;
+      if (wide ? !whole.matches.empty() && whole.matches.front().distance < kClearShape : !whole.matches.empty()) {
+        parts.push_back(std::move(whole));
         continue;
       }
     }
@@ -340,10 +348,12 @@ Strokes characterOf(const std::vector<LinePart>& parts, size_t from, size_t to, 
 std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, double slantPenalty, size_t limit) {
   if (laidOut.empty() || limit == 0) return {};
   const std::vector<Strokes> joined = withStackedMarksJoined(laidOut, typicalHeight(laidOut));
-  const std::vector<LinePart> parts = partsOf(joined, typicalHeight(joined), {typicalHeight(joined), slantPenalty});
+  const double joinedHeight = typicalHeight(joined);
+  const std::vector<LinePart> parts = partsOf(joined, joinedHeight, {joinedHeight, slantPenalty});
   std::vector<Strokes> groups;
   for (const LinePart& part : parts) groups.push_back(part.strokes);
   const double height = typicalHeight(groups);
+  const bool readAlready = height == joinedHeight;  // the wholes read to judge them were read as they are now
   const ClassifyOptions options{height, slantPenalty};
   const std::vector<double> weights = weightsOf(groups, height);
   const LatinClassifier& classifier = LatinClassifier::instance();
@@ -363,7 +373,8 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
       weight += weights[i + n - 1];
       box = boundsOf(strokes);
       if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
-      segments[i].push_back({box, weight, gaps, classifier.classify(strokes, options)});
+      const bool read = n == 1 && parts[i].read && readAlready;
+      segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, options)});
     }
     singles.push_back(&segments[i].front());
   }
@@ -416,7 +427,8 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   double slantPenalty = kUnknownSlantPenalty;
   std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
   const size_t parted = letterCount(upright), before = letterCount(lines);
-  if (slant.evidence >= kSlantEvidence && (parted > 1 || hasJoinedLetters(upright)) && parted >= before) {
+  const bool parts = parted >= before || std::fabs(slant.slant) >= kClearSlant;
+  if (slant.evidence >= kSlantEvidence && (parted > 1 || hasJoinedLetters(upright)) && parts) {
     lines = std::move(upright);
     slantPenalty = kLineSlantPenalty;
   } else if (parted > before) {
