@@ -38,8 +38,8 @@ constexpr double kJoinedWidth = 1.1;
 constexpr double kClearShape = 0.06;
 constexpr double kJoinedStrokeWidth = 0.8;
 constexpr double kLowPointDepth = 0.12;
-constexpr double kLeadInReach = 0.8;  // how far into a piece its ligature may rise, in typical heights
-constexpr double kLeadOutReach = 0.4;  // and how far from its end a ligature may leave it
+constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
+constexpr double kLeadOutReach = 0.5;  // and how far from its end a ligature may leave it
 constexpr size_t kNoStroke = static_cast<size_t>(-1);
 
 // Where the line runs: y of the baseline and the height of a capital, in the ink's units.
@@ -376,7 +376,13 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
       const bool read = n == 1 && parts[i].read && readAlready;
       segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, options)});
     }
-    singles.push_back(&segments[i].front());
+    // A piece of a letter proposes no guide of its own: the run from it that reads best, as a whole letter.
+    const Segment* proposer = &segments[i].front();
+    for (const Segment& segment : segments[i]) {
+      if (parts[i].stroke == kNoStroke || segment.matches.empty()) continue;
+      if (proposer->matches.empty() || segment.matches.front().distance < proposer->matches.front().distance) proposer = &segment;
+    }
+    singles.push_back(proposer);
   }
   // A lone group has nothing to measure it against: its shape alone decides.
   const LineGuide guide = groups.size() > 1 ? guideOf(singles) : LineGuide{};
