@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 
@@ -232,6 +233,32 @@ size_t letterCount(const std::vector<Line>& lines) {
   return count;
 }
 
+// The segments of the cheapest reading of the line by shapes alone: segments[i][n - 1] covers parts
+// i .. i + n - 1.
+std::vector<const Segment*> likeliestByShape(const std::vector<std::vector<Segment>>& segments) {
+  const size_t count = segments.size();
+  std::vector<double> cheapest(count + 1, std::numeric_limits<double>::max());
+  std::vector<const Segment*> last(count + 1, nullptr);
+  std::vector<size_t> from(count + 1, 0);
+  cheapest[0] = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (cheapest[i] == std::numeric_limits<double>::max()) continue;
+    for (size_t n = 1; n <= segments[i].size(); ++n) {
+      const Segment& segment = segments[i][n - 1];
+      if (segment.matches.empty()) continue;
+      const double cost = cheapest[i] + costOf(segment, segment.matches.front(), LineGuide{});
+      if (cost < cheapest[i + n]) {
+        cheapest[i + n] = cost;
+        last[i + n] = &segment;
+        from[i + n] = i;
+      }
+    }
+  }
+  std::vector<const Segment*> path;
+  for (size_t at = count; at > 0 && last[at]; at = from[at]) path.insert(path.begin(), last[at]);
+  return path;
+}
+
 // Whether a group of the lines is as wide as letters written joined and comes down to low points
 // between them: then it is several letters, whether the slant parts them or not.
 bool hasJoinedLetters(const std::vector<Line>& lines) {
@@ -376,16 +403,12 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
       const bool read = n == 1 && parts[i].read && readAlready;
       segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, options)});
     }
-    // A piece of a letter proposes no guide of its own: the run from it that reads best, as a whole letter.
-    const Segment* proposer = &segments[i].front();
-    for (const Segment& segment : segments[i]) {
-      if (parts[i].stroke == kNoStroke || segment.matches.empty()) continue;
-      if (proposer->matches.empty() || segment.matches.front().distance < proposer->matches.front().distance) proposer = &segment;
-    }
-    singles.push_back(proposer);
+    singles.push_back(&segments[i].front());
   }
-  // A lone group has nothing to measure it against: its shape alone decides.
-  const LineGuide guide = groups.size() > 1 ? guideOf(singles) : LineGuide{};
+  // A lone group has nothing to measure it against: its shape alone decides. Pieces of letters are no
+  // characters to propose a guide: the letters the shapes alone read best do.
+  const bool cut = std::any_of(parts.begin(), parts.end(), [](const LinePart& part) { return part.stroke != kNoStroke; });
+  const LineGuide guide = groups.size() < 2 ? LineGuide{} : guideOf(cut ? likeliestByShape(segments) : singles);
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
   std::vector<bool> wordBefore(groups.size(), false);
