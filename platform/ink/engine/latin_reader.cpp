@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <utility>
 
 #include "best_combinations.h"
 #include "ink_layout.h"
@@ -39,6 +40,7 @@ constexpr double kJoinedWidth = 1.1;
 constexpr double kClearShape = 0.06;
 constexpr double kJoinedStrokeWidth = 0.8;
 constexpr double kLowPointDepth = 0.12;
+constexpr size_t kMostLowPoints = 40;  // beyond this a stroke is a scribble, not a word
 constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
 constexpr double kLeadOutReach = 0.5;  // and how far from its end a ligature may leave it
 constexpr size_t kNoStroke = static_cast<size_t>(-1);
@@ -59,6 +61,9 @@ struct Segment {
 // What the reader groups into characters: a group of strokes, or a piece of a stroke written over
 // several letters, cut at one of its low points.
 struct LinePart {
+  explicit LinePart(Strokes whole) : strokes(std::move(whole)) {}
+  LinePart(Stroke cut, size_t from, size_t index, bool goesOn) : strokes{std::move(cut)}, stroke(from), piece(index), runsOn(goesOn) {}
+
   Strokes strokes;
   size_t stroke = kNoStroke;  // for a piece: the cut stroke it belongs to (a number of the line's own)
   size_t piece = 0;           // and its place along that stroke
@@ -282,15 +287,15 @@ void appendCut(const Strokes& group, double height, size_t& nextStroke, std::vec
   for (const Stroke& stroke : group) {
     const std::vector<size_t> lows =
         boundsOf(stroke).width() >= kJoinedStrokeWidth * height ? lowPointsOf(stroke, kLowPointDepth * height) : std::vector<size_t>{};
-    if (lows.empty()) {
-      cut.push_back({{stroke}});
+    if (lows.empty() || lows.size() > kMostLowPoints) {
+      cut.emplace_back(Strokes{stroke});
       continue;
     }
     size_t from = 0;
     for (size_t k = 0; k <= lows.size(); ++k) {
       const size_t to = k < lows.size() ? lows[k] : stroke.size() - 1;
-      cut.push_back({{Stroke(stroke.begin() + static_cast<std::ptrdiff_t>(from), stroke.begin() + static_cast<std::ptrdiff_t>(to) + 1)},
-                     nextStroke, k, k < lows.size()});
+      cut.emplace_back(Stroke(stroke.begin() + static_cast<std::ptrdiff_t>(from), stroke.begin() + static_cast<std::ptrdiff_t>(to) + 1),
+                       nextStroke, k, k < lows.size());
       from = to;
     }
     ++nextStroke;
@@ -314,7 +319,7 @@ std::vector<LinePart> partsOf(const std::vector<Strokes>& groups, double height,
     const double width = boundsOf(group).width();
     const bool wide = width >= kJoinedWidth * height;
     if (!wide && group.size() < 2) {
-      parts.push_back({group});
+      parts.emplace_back(group);
       continue;
     }
     if (width <= kWidestCharacter * height) {
