@@ -308,17 +308,15 @@ void appendCut(const Strokes& group, double height, size_t& nextStroke, std::vec
   parts.insert(parts.end(), cut.begin(), cut.end());
 }
 
-// The line's parts: its groups, but a wide group that is no clear character cut into letters, and a
-// group of several strokes that is no character at all (a bracket overlapping its letter) cut into its
-// strokes. Strokes written from right to left are turned round first, so that pieces follow each other
-// along the line.
+// The line's parts: its groups, but a wide group that is no clear character cut into letters. Strokes
+// written from right to left are turned round first, so that pieces follow each other along the line.
 std::vector<LinePart> partsOf(const std::vector<Strokes>& groups, double height, const ClassifyOptions& options) {
   std::vector<LinePart> parts;
   size_t nextStroke = 0;
   for (const Strokes& group : groups) {
     const double width = boundsOf(group).width();
     const bool wide = width >= kJoinedWidth * height;
-    if (!wide && group.size() < 2) {
+    if (!wide) {
       parts.emplace_back(group);
       continue;
     }
@@ -326,7 +324,7 @@ std::vector<LinePart> partsOf(const std::vector<Strokes>& groups, double height,
       LinePart whole{group};
       whole.matches = LatinClassifier::instance().classify(group, options);
       whole.read = true;
-      if (wide ? !whole.matches.empty() && whole.matches.front().distance < kClearShape : !whole.matches.empty()) {
+      if (!whole.matches.empty() && whole.matches.front().distance < kClearShape) {
         parts.push_back(std::move(whole));
         continue;
       }
