@@ -217,45 +217,38 @@ std::int64_t written(const Sample& sample) {
   return std::count_if(sample.text.begin(), sample.text.end(), [](char16_t c) { return c != u' '; });
 }
 
-void BM_ReadCharacter(benchmark::State& state) {
+// Runs work on the items in turn and reports the time per character written; work answers how many.
+template <typename Item, typename Work>
+void perCharacter(benchmark::State& state, const std::vector<Item>& items, Work work) {
   size_t next = 0;
   std::int64_t characters = 0;
-  for (auto _ : state) {
-    const Sample& sample = samples()[next++ % samples().size()];
-    benchmark::DoNotOptimize(ink::recognizeInk(sample.strokes, kEnglish, kOffered));
-    characters += written(sample);
-  }
+  for (auto _ : state) characters += work(items[next++ % items.size()]);
   state.SetItemsProcessed(characters);
   state.counters["per_character_ms"] =
       benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ReadCharacter(benchmark::State& state) {
+  perCharacter(state, samples(), [](const Sample& sample) {
+    benchmark::DoNotOptimize(ink::recognizeInk(sample.strokes, kEnglish, kOffered));
+    return written(sample);
+  });
 }
 BENCHMARK(BM_ReadCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_ReadJoinedWord(benchmark::State& state) {
-  size_t next = 0;
-  std::int64_t characters = 0;
-  for (auto _ : state) {
-    const JoinedWord& word = joinedWords()[next++ % joinedWords().size()];
+  perCharacter(state, joinedWords(), [](const JoinedWord& word) {
     benchmark::DoNotOptimize(ink::recognizeInk(word.strokes, kEnglish, kOffered));
-    characters += static_cast<std::int64_t>(word.text.size());
-  }
-  state.SetItemsProcessed(characters);
-  state.counters["per_character_ms"] =
-      benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    return static_cast<std::int64_t>(word.text.size());
+  });
 }
 BENCHMARK(BM_ReadJoinedWord)->Unit(benchmark::kMillisecond);
 
 void BM_ResampleOnly(benchmark::State& state) {
-  size_t next = 0;
-  std::int64_t characters = 0;
-  for (auto _ : state) {
-    const Sample& sample = samples()[next++ % samples().size()];
+  perCharacter(state, samples(), [](const Sample& sample) {
     for (const ink::Stroke& stroke : sample.strokes) benchmark::DoNotOptimize(ink::makeCloud({stroke}, 0));
-    characters += written(sample);
-  }
-  state.SetItemsProcessed(characters);
-  state.counters["per_character_ms"] =
-      benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    return written(sample);
+  });
 }
 BENCHMARK(BM_ResampleOnly)->Unit(benchmark::kMicrosecond);
 
