@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -38,7 +39,9 @@ constexpr double kAlternateCutRelative = 0.6;
 // character (or it is too wide for one), and strokes of it this wide come down to low points and rise again by this depth.
 constexpr double kJoinedWidth = 1.1;
 constexpr double kClearShape = 0.06;
+constexpr double kUnmistakableShape = 0.025;  // for one too wide to be a character, such as a dash
 constexpr double kJoinedStrokeWidth = 0.8;
+constexpr double kJoinedStrokeHeight = 0.5;  // and this high (no bar of an = or dash)
 constexpr double kLowPointDepth = 0.12;
 constexpr size_t kMostLowPoints = 40;  // beyond this a stroke is a scribble, not a word
 constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
@@ -282,11 +285,12 @@ bool hasJoinedLetters(const std::vector<Line>& lines) {
 }
 
 // The group's strokes as parts, those written over several letters cut at their low points, left to right.
-void appendCut(const Strokes& group, double height, size_t& nextStroke, std::vector<LinePart>& parts) {
+std::vector<LinePart> cutOf(const Strokes& group, double height, size_t& nextStroke) {
   std::vector<LinePart> cut;
   for (const Stroke& stroke : group) {
-    const std::vector<size_t> lows =
-        boundsOf(stroke).width() >= kJoinedStrokeWidth * height ? lowPointsOf(stroke, kLowPointDepth * height) : std::vector<size_t>{};
+    const Box box = boundsOf(stroke);
+    const bool overLetters = box.width() >= kJoinedStrokeWidth * height && box.height() >= kJoinedStrokeHeight * height;
+    const std::vector<size_t> lows = overLetters ? lowPointsOf(stroke, kLowPointDepth * height) : std::vector<size_t>{};
     if (lows.empty() || lows.size() > kMostLowPoints) {
       cut.emplace_back(Strokes{stroke});
       continue;
@@ -305,7 +309,7 @@ void appendCut(const Strokes& group, double height, size_t& nextStroke, std::vec
     return box.left + box.right;
   };
   std::stable_sort(cut.begin(), cut.end(), [&](const LinePart& a, const LinePart& b) { return centre(a) < centre(b); });
-  parts.insert(parts.end(), cut.begin(), cut.end());
+  return cut;
 }
 
 // The line's parts: its groups, but a wide group that is no clear character cut into letters. Strokes
@@ -320,20 +324,26 @@ std::vector<LinePart> partsOf(const std::vector<Strokes>& groups, double height,
       parts.emplace_back(group);
       continue;
     }
-    if (width <= kWidestCharacter * height) {
-      LinePart whole{group};
-      whole.matches = LatinClassifier::instance().classify(group, options);
-      whole.read = true;
-      if (!whole.matches.empty() && whole.matches.front().distance < kClearShape) {
-        parts.push_back(std::move(whole));
-        continue;
-      }
-    }
+    // Cut where strokes run over several letters, or at least apart into its strokes; but a shape that
+    // is clearly one character stays whole (unmistakably, when it is too wide for one and has letters
+    // to cut: a word squeezed into the unit box can look like a dash).
     Strokes oriented = group;
     for (Stroke& stroke : oriented) {
       if (!stroke.empty() && stroke.back().x < stroke.front().x) std::reverse(stroke.begin(), stroke.end());
     }
-    appendCut(oriented, height, nextStroke, parts);
+    const size_t firstStroke = nextStroke;
+    std::vector<LinePart> cut = cutOf(oriented, height, nextStroke);
+    {
+      LinePart whole{group};
+      whole.matches = LatinClassifier::instance().classify(group, options);
+      whole.read = true;
+      const bool cutInLetters = nextStroke > firstStroke && width > kWidestCharacter * height;
+      if (!whole.matches.empty() && whole.matches.front().distance < (cutInLetters ? kUnmistakableShape : kClearShape)) {
+        parts.push_back(std::move(whole));
+        continue;
+      }
+    }
+    parts.insert(parts.end(), std::make_move_iterator(cut.begin()), std::make_move_iterator(cut.end()));
   }
   return parts;
 }
