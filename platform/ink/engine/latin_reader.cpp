@@ -35,8 +35,8 @@ constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
-// A group is cut into letters where it is this wide (in typical heights), its shape is no clear single
-// character (or it is too wide for one), and strokes of it this wide come down to low points and rise again by this depth.
+// A group is cut into letters where it is this wide (in typical heights) and its shape is no clear single
+// character; strokes of it this wide come down to low points and rise again by this depth.
 constexpr double kJoinedWidth = 1.1;
 constexpr double kClearShape = 0.06;
 constexpr double kUnmistakableShape = 0.025;  // for one too wide to be a character, such as a dash
