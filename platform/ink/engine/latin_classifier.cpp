@@ -140,13 +140,25 @@ std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, co
     const double endsAmiss = std::min(kMostEndsAmiss, std::fabs(static_cast<double>(ends) - static_cast<double>(variant.ends)));
     return options.slantPenalty * std::fabs(variant.slant) + kDotMismatch * dotsAmiss + kEndMismatch * endsAmiss;
   };
+  // The cheapest variants by nearest points, kept in a heap whose top is the dearest of them.
   std::vector<std::pair<double, size_t>> cheap;  // (nearest-point distance, variant)
-  cheap.reserve(variants_.size());
+  const size_t kept = std::min(kMatched, variants_.size());
+  cheap.reserve(kept + 1);
   for (size_t i = 0; i < variants_.size(); ++i) {
-    cheap.emplace_back(nearestPointDistance(cloud, variants_[i].cloud) + penaltyOf(variants_[i]), i);
+    const double penalty = penaltyOf(variants_[i]);
+    const double bound = cheap.size() < kept ? std::numeric_limits<double>::max() : cheap.front().first - penalty;
+    if (bound <= 0) continue;
+    const double d = nearestPointDistance(cloud, variants_[i].cloud, bound) + penalty;
+    if (cheap.size() == kept && d >= cheap.front().first) continue;
+    cheap.emplace_back(d, i);
+    std::push_heap(cheap.begin(), cheap.end());
+    if (cheap.size() > kept) {
+      std::pop_heap(cheap.begin(), cheap.end());
+      cheap.pop_back();
+    }
   }
-  const size_t matched = std::min(kMatched, cheap.size());
-  std::partial_sort(cheap.begin(), cheap.begin() + static_cast<std::ptrdiff_t>(matched), cheap.end());
+  std::sort_heap(cheap.begin(), cheap.end());
+  const size_t matched = cheap.size();
 
   std::vector<CharacterMatch> best(characters_.size(), CharacterMatch{0, std::numeric_limits<double>::max(), 0, 0});
   double bound = std::numeric_limits<double>::max();

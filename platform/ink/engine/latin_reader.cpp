@@ -44,6 +44,7 @@ constexpr double kJoinedStrokeWidth = 0.8;
 constexpr double kJoinedStrokeHeight = 0.5;  // and this high (no bar of an = or dash)
 constexpr double kLowPointDepth = 0.12;
 constexpr size_t kMostLowPoints = 40;  // beyond this a stroke is a scribble, not a word
+constexpr double kSkippedPiece = 0.1;  // a piece read as no character costs this
 constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
 constexpr double kLeadOutReach = 0.5;  // and how far from its end a ligature may leave it
 constexpr size_t kNoStroke = static_cast<size_t>(-1);
@@ -447,6 +448,11 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
               {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + usageCost(before.text, match.text)});
         }
       }
+    }
+    // A piece that no run of pieces reads as a character may be a ligature or a flourish: left out at a
+    // price, it keeps the rest of the line readable.
+    if (parts[i].stroke != kNoStroke) {
+      for (const LineReading& reading : upTo[i]) upTo[i + 1].push_back({reading.text, reading.cost + kSkippedPiece});
     }
   }
   std::vector<LineReading> readings = std::move(upTo.back());
