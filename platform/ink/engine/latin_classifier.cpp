@@ -14,8 +14,6 @@ namespace {
 constexpr double kSlantDegrees[] = {-30, -20, -10, 0, 10, 20, 30};
 // A mark smaller than this part of a capital's height keeps its size in the cloud.
 constexpr double kMarkSide = 0.25;
-// How many template variants, the cheapest by nearest points, are matched in full.
-constexpr size_t kMatched = 40;
 // Candidates farther than this from the best (in shape distance) are not offered.
 constexpr double kCutAbsolute = 0.05;
 constexpr double kCutRelative = 0.8;
@@ -142,7 +140,7 @@ std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, co
   };
   // The cheapest variants by nearest points, kept in a heap whose top is the dearest of them.
   std::vector<std::pair<double, size_t>> cheap;  // (nearest-point distance, variant)
-  const size_t kept = std::min(kMatched, variants_.size());
+  const size_t kept = std::min(options.matched, variants_.size());
   cheap.reserve(kept + 1);
   for (size_t i = 0; i < variants_.size(); ++i) {
     const double penalty = penaltyOf(variants_[i]);

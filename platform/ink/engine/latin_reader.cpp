@@ -45,6 +45,7 @@ constexpr double kJoinedStrokeHeight = 0.5;  // and this high (no bar of an = or
 constexpr double kLowPointDepth = 0.12;
 constexpr size_t kMostLowPoints = 40;  // beyond this a stroke is a scribble, not a word
 constexpr double kSkippedPiece = 0.1;  // a piece read as no character costs this
+constexpr size_t kMatchedForPieces = 20;
 constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
 constexpr double kLeadOutReach = 0.5;  // and how far from its end a ligature may leave it
 constexpr size_t kNoStroke = static_cast<size_t>(-1);
@@ -396,6 +397,8 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   const double height = typicalHeight(groups);
   const bool readAlready = height == joinedHeight;  // the wholes read to judge them were read as they are now
   const ClassifyOptions options{height, slantPenalty};
+  // Pieces of letters make many runs: fewer templates are matched in full for each.
+  const ClassifyOptions pieceOptions{height, slantPenalty, kMatchedForPieces};
   const std::vector<double> weights = weightsOf(groups, height);
   const LatinClassifier& classifier = LatinClassifier::instance();
 
@@ -415,7 +418,8 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
       box = boundsOf(strokes);
       if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
       const bool read = n == 1 && parts[i].read && readAlready;
-      segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, options)});
+      const bool ofPieces = parts[i].stroke != kNoStroke || parts[i + n - 1].stroke != kNoStroke;
+      segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, ofPieces ? pieceOptions : options)});
     }
     singles.push_back(&segments[i].front());
   }
