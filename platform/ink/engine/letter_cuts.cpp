@@ -69,7 +69,7 @@ size_t sharpestTurn(const Stroke& piece, double reach, double sharpTurn, bool ri
 }  // namespace
 
 size_t letterStartOf(const Stroke& piece, double reach) {
-  constexpr double kSharpTurn = -0.5;  // beyond 120 degrees
+  constexpr double kSharpTurn = 0.0;  // beyond 90 degrees
   return sharpestTurn(piece, reach, kSharpTurn, true);
 }
 
