@@ -13,11 +13,12 @@ namespace ink {
 // The indices of the points where the pen, having come down by at least depth, rises again by as much.
 std::vector<std::size_t> lowPointsOf(const Stroke& stroke, double depth);
 
-// Where the letter begins in a piece that starts at a low point: the sharp turn back down at the top of
-// the rising ligature, within reach of its start along the piece; 0 when there is none.
+// Where the letter begins in a piece that starts at a low point: the sharpest turn, by more than a right
+// angle, at the top of the rising ligature (back down into n, left into a), within reach of its start
+// along the piece; 0 when there is none.
 std::size_t letterStartOf(const Stroke& piece, double reach);
 
-// Where the letter ends in a piece that ends at a low point: the last sharp turn within reach of its end,
+// Where the letter ends in a piece that ends at a low point: the sharpest turn within reach of its end,
 // where the pen leaves the letter for the ligature (the foot of h, n or a turning along the baseline);
 // 0 when there is none.
 std::size_t letterEndOf(const Stroke& piece, double reach);
