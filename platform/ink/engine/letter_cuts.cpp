@@ -39,8 +39,9 @@ std::vector<size_t> lowPointsOf(const Stroke& stroke, double depth) {
 namespace {
 
 // The sharpest turn within reach of the piece's start that is sharper than sharpTurn (the cosine of the
-// angle between the ways in and out), where the way in rises if it must.
+// angle between the ways in and out), where the way in rises steeply if it must.
 size_t sharpestTurn(const Stroke& piece, double reach, double sharpTurn, bool rising) {
+  constexpr double kSteepRise = 0.5;  // a ligature rises by more than 25 degrees; the bar of an e does not
   if (piece.size() < 3 || reach <= 0) return 0;
   std::vector<double> along(piece.size(), 0);
   for (size_t k = 1; k < piece.size(); ++k) along[k] = along[k - 1] + std::hypot(piece[k].x - piece[k - 1].x, piece[k].y - piece[k - 1].y);
@@ -56,7 +57,7 @@ size_t sharpestTurn(const Stroke& piece, double reach, double sharpTurn, bool ri
     const double inX = p.x - piece[back].x, inY = p.y - piece[back].y;
     const double outX = piece[ahead].x - p.x, outY = piece[ahead].y - p.y;
     const double norms = std::hypot(inX, inY) * std::hypot(outX, outY);
-    if (norms <= 0 || (rising && inY >= 0)) continue;
+    if (norms <= 0 || (rising && -inY < kSteepRise * std::fabs(inX))) continue;
     const double cosine = (inX * outX + inY * outY) / norms;
     if (cosine < sharpestCosine) {
       sharpestCosine = cosine;
