@@ -12,6 +12,9 @@
 // read as its small letter (and the reverse) as right, for the letters whose two cases differ in size
 // only. BM_ReadCharacter is the time per character of the whole reading; the baseline BM_ResampleOnly
 // prepares the same strokes for matching and matches nothing.
+// Words written joined (every letter running on into the next without a lift of the pen, in the same
+// random styles) are read right when an alternative is the whole word; BM_ReadJoinedWord is their time
+// per character.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +53,37 @@ const std::vector<Sample>& samples() {
         const std::u16string text = ink::testing::HandwritingGenerator::amongItsKind(c);
         ink::Strokes inLine = generator.writeLine(text, style);
         result.push_back({c, text, inLine, generator.writeLine(std::u16string(1, c), style)});
+      }
+    }
+    return result;
+  }();
+  return set;
+}
+
+struct JoinedWord {
+  std::u16string text;
+  ink::Strokes strokes;
+};
+
+const std::vector<JoinedWord>& joinedWords() {
+  static const std::vector<JoinedWord> set = [] {
+    const char* const words[] = {"the",  "and",   "you",   "that",  "was",   "for",   "are",    "with",   "his",   "they",
+                                 "one",  "have",  "this",  "from",  "word",  "but",   "what",   "some",   "can",   "out",
+                                 "other", "were", "all",   "there", "when",  "use",   "your",   "how",    "said",  "each",
+                                 "time", "which", "their", "will",  "way",   "about", "many",   "then",   "them",  "write",
+                                 "would", "like", "these", "her",   "long",  "make",  "thing",  "see",    "him",   "two",
+                                 "has",  "look",  "more",  "day",   "could", "come",  "did",    "number", "sound", "most",
+                                 "people", "over", "know", "water", "than",  "call",  "first",  "who",    "may",   "down",
+                                 "side", "been",  "now",   "find",  "Anna",  "Berlin", "Monday", "Queen", "Zurich", "Tom"};
+    ink::testing::HandwritingGenerator generator(kSeed + 1);
+    std::vector<JoinedWord> result;
+    for (int round = 0; round < 2; ++round) {
+      for (const char* word : words) {
+        ink::testing::WritingStyle style = generator.randomStyle();
+        style.mouse = round == 1;
+        style.joined = true;
+        const std::u16string text(word, word + std::char_traits<char>::length(word));
+        result.push_back({text, generator.writeLine(text, style)});
       }
     }
     return result;
@@ -157,35 +191,64 @@ void printRates(bool inLine) {
   }
 }
 
+void printJoinedRates() {
+  Tally tally;
+  std::map<std::pair<std::u16string, std::u16string>, int> misses;
+  for (const JoinedWord& word : joinedWords()) {
+    const ink::Recognition recognition = ink::recognizeInk(word.strokes, kEnglish, kOffered);
+    bool first = false, offered = false;
+    for (size_t i = 0; i < recognition.alternates.size() && i < kOffered; ++i) {
+      const bool right = textOf(recognition.alternates[i]) == word.text;
+      first = first || (i == 0 && right);
+      offered = offered || right;
+    }
+    if (!first) ++misses[{word.text, recognition.alternates.empty() ? u"(nothing)" : textOf(recognition.alternates[0])}];
+    ++tally.samples;
+    tally.top1 += first;
+    tally.top1Caseless += first;
+    tally.top9 += offered;
+  }
+  std::printf("Words written joined:\n");
+  report("words", tally);
+  if (std::getenv("RECOGNITION_BENCH_MISSES")) printConfusions("misread first", misses);
+}
+
 std::int64_t written(const Sample& sample) {
   return std::count_if(sample.text.begin(), sample.text.end(), [](char16_t c) { return c != u' '; });
 }
 
-void BM_ReadCharacter(benchmark::State& state) {
+// Runs work on the items in turn and reports the time per character written; work answers how many.
+template <typename Item, typename Work>
+void perCharacter(benchmark::State& state, const std::vector<Item>& items, Work work) {
   size_t next = 0;
   std::int64_t characters = 0;
-  for (auto _ : state) {
-    const Sample& sample = samples()[next++ % samples().size()];
-    benchmark::DoNotOptimize(ink::recognizeInk(sample.strokes, kEnglish, kOffered));
-    characters += written(sample);
-  }
+  for (auto _ : state) characters += work(items[next++ % items.size()]);
   state.SetItemsProcessed(characters);
   state.counters["per_character_ms"] =
       benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_ReadCharacter(benchmark::State& state) {
+  perCharacter(state, samples(), [](const Sample& sample) {
+    benchmark::DoNotOptimize(ink::recognizeInk(sample.strokes, kEnglish, kOffered));
+    return written(sample);
+  });
+}
 BENCHMARK(BM_ReadCharacter)->Unit(benchmark::kMillisecond);
 
+void BM_ReadJoinedWord(benchmark::State& state) {
+  perCharacter(state, joinedWords(), [](const JoinedWord& word) {
+    benchmark::DoNotOptimize(ink::recognizeInk(word.strokes, kEnglish, kOffered));
+    return static_cast<std::int64_t>(word.text.size());
+  });
+}
+BENCHMARK(BM_ReadJoinedWord)->Unit(benchmark::kMillisecond);
+
 void BM_ResampleOnly(benchmark::State& state) {
-  size_t next = 0;
-  std::int64_t characters = 0;
-  for (auto _ : state) {
-    const Sample& sample = samples()[next++ % samples().size()];
+  perCharacter(state, samples(), [](const Sample& sample) {
     for (const ink::Stroke& stroke : sample.strokes) benchmark::DoNotOptimize(ink::makeCloud({stroke}, 0));
-    characters += written(sample);
-  }
-  state.SetItemsProcessed(characters);
-  state.counters["per_character_ms"] =
-      benchmark::Counter(static_cast<double>(characters), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    return written(sample);
+  });
 }
 BENCHMARK(BM_ResampleOnly)->Unit(benchmark::kMicrosecond);
 
@@ -194,6 +257,7 @@ BENCHMARK(BM_ResampleOnly)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   printRates(false);
   printRates(true);
+  printJoinedRates();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -14,8 +14,6 @@ namespace {
 constexpr double kSlantDegrees[] = {-30, -20, -10, 0, 10, 20, 30};
 // A mark smaller than this part of a capital's height keeps its size in the cloud.
 constexpr double kMarkSide = 0.25;
-// How many template variants, the cheapest by nearest points, are matched in full.
-constexpr size_t kMatched = 40;
 // Candidates farther than this from the best (in shape distance) are not offered.
 constexpr double kCutAbsolute = 0.05;
 constexpr double kCutRelative = 0.8;
@@ -140,13 +138,25 @@ std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, co
     const double endsAmiss = std::min(kMostEndsAmiss, std::fabs(static_cast<double>(ends) - static_cast<double>(variant.ends)));
     return options.slantPenalty * std::fabs(variant.slant) + kDotMismatch * dotsAmiss + kEndMismatch * endsAmiss;
   };
+  // The cheapest variants by nearest points, kept in a heap whose top is the dearest of them.
   std::vector<std::pair<double, size_t>> cheap;  // (nearest-point distance, variant)
-  cheap.reserve(variants_.size());
+  const size_t kept = std::min(options.matched, variants_.size());
+  cheap.reserve(kept + 1);
   for (size_t i = 0; i < variants_.size(); ++i) {
-    cheap.emplace_back(nearestPointDistance(cloud, variants_[i].cloud) + penaltyOf(variants_[i]), i);
+    const double penalty = penaltyOf(variants_[i]);
+    const double bound = cheap.size() < kept ? std::numeric_limits<double>::max() : cheap.front().first - penalty;
+    if (bound <= 0) continue;
+    const double d = nearestPointDistance(cloud, variants_[i].cloud, bound) + penalty;
+    if (cheap.size() == kept && d >= cheap.front().first) continue;
+    cheap.emplace_back(d, i);
+    std::push_heap(cheap.begin(), cheap.end());
+    if (cheap.size() > kept) {
+      std::pop_heap(cheap.begin(), cheap.end());
+      cheap.pop_back();
+    }
   }
-  const size_t matched = std::min(kMatched, cheap.size());
-  std::partial_sort(cheap.begin(), cheap.begin() + static_cast<std::ptrdiff_t>(matched), cheap.end());
+  std::sort_heap(cheap.begin(), cheap.end());
+  const size_t matched = cheap.size();
 
   std::vector<CharacterMatch> best(characters_.size(), CharacterMatch{0, std::numeric_limits<double>::max(), 0, 0});
   double bound = std::numeric_limits<double>::max();

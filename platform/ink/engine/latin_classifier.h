@@ -20,6 +20,7 @@ struct CharacterMatch {
 struct ClassifyOptions {
   double lineUnit = 0;      // the height of a capital in the writing (for the size of tiny marks); 0: unknown
   double slantPenalty = 0;  // added per unit of slant (tangent) a template needs to fit
+  std::size_t matched = 40;  // how many template variants, the closest by nearest points, are matched in full
 };
 
 class LatinClassifier {

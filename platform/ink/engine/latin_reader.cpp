@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <numeric>
+#include <utility>
 
 #include "best_combinations.h"
 #include "ink_layout.h"
 #include "latin_classifier.h"
+#include "letter_cuts.h"
 #include "writing_slant.h"
 
 namespace ink {
@@ -15,6 +19,7 @@ namespace ink {
 namespace {
 
 constexpr size_t kMostGroupsPerCharacter = 3;
+constexpr size_t kMostPiecesPerCharacter = 5;  // of strokes written over several letters (see letter_cuts.h)
 constexpr size_t kMostStrokesPerCharacter = 6;
 constexpr double kWidestCharacter = 1.6;   // in capital heights
 constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
@@ -24,11 +29,26 @@ constexpr double kFreeGap = 0.05;           // beyond this blank (as between the
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
+constexpr double kClearSlant = 0.4;        // a slant this steep parts the strokes of one letter: it goes anyway
 constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
+// A group is cut into letters where it is this wide (in typical heights) and its shape is no clear single
+// character; strokes of it this wide come down to low points and rise again by this depth.
+constexpr double kJoinedWidth = 1.1;
+constexpr double kClearShape = 0.06;
+constexpr double kUnmistakableShape = 0.025;  // for one too wide to be a character, such as a dash
+constexpr double kJoinedStrokeWidth = 0.8;
+constexpr double kJoinedStrokeHeight = 0.5;  // and this high (no bar of an = or dash)
+constexpr double kLowPointDepth = 0.12;
+constexpr size_t kMostLowPoints = 40;  // beyond this a stroke is a scribble, not a word
+constexpr double kSkippedPiece = 0.1;  // a piece read as no character costs this
+constexpr size_t kMatchedForPieces = 20;
+constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
+constexpr double kLeadOutReach = 0.5;  // and how far from its end a ligature may leave it
+constexpr size_t kNoStroke = static_cast<size_t>(-1);
 
 // Where the line runs: y of the baseline and the height of a capital, in the ink's units.
 struct LineGuide {
@@ -41,6 +61,20 @@ struct Segment {
   double weight = 0;  // its share of the line: a line's reading costs the weighted mean of its characters
   double gaps = 0;    // blank between its groups, in character heights
   std::vector<CharacterMatch> matches;
+};
+
+// What the reader groups into characters: a group of strokes, or a piece of a stroke written over
+// several letters, cut at one of its low points.
+struct LinePart {
+  explicit LinePart(Strokes whole) : strokes(std::move(whole)) {}
+  LinePart(Stroke cut, size_t from, size_t index, bool goesOn) : strokes{std::move(cut)}, stroke(from), piece(index), runsOn(goesOn) {}
+
+  Strokes strokes;
+  size_t stroke = kNoStroke;  // for a piece: the cut stroke it belongs to (a number of the line's own)
+  size_t piece = 0;           // and its place along that stroke
+  bool runsOn = false;        // whether the stroke goes on into the next piece
+  std::vector<CharacterMatch> matches;  // of a whole group, when it had to be read to be judged
+  bool read = false;
 };
 
 double misplacement(const Box& box, const CharacterMatch& match, const LineGuide& guide) {
@@ -209,36 +243,190 @@ size_t letterCount(const std::vector<Line>& lines) {
   return count;
 }
 
+// The segments of the cheapest reading of the line by shapes alone: segments[i][n - 1] covers parts
+// i .. i + n - 1.
+std::vector<const Segment*> likeliestByShape(const std::vector<std::vector<Segment>>& segments) {
+  const size_t count = segments.size();
+  std::vector<double> cheapest(count + 1, std::numeric_limits<double>::max());
+  std::vector<const Segment*> last(count + 1, nullptr);
+  std::vector<size_t> from(count + 1, 0);
+  cheapest[0] = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (cheapest[i] == std::numeric_limits<double>::max()) continue;
+    for (size_t n = 1; n <= segments[i].size(); ++n) {
+      const Segment& segment = segments[i][n - 1];
+      if (segment.matches.empty()) continue;
+      const double cost = cheapest[i] + costOf(segment, segment.matches.front(), LineGuide{});
+      if (cost < cheapest[i + n]) {
+        cheapest[i + n] = cost;
+        last[i + n] = &segment;
+        from[i + n] = i;
+      }
+    }
+  }
+  std::vector<const Segment*> path;
+  for (size_t at = count; at > 0 && last[at]; at = from[at]) path.insert(path.begin(), last[at]);
+  return path;
+}
+
+// Whether a group of the lines is as wide as letters written joined and comes down to low points
+// between them: then it is several letters, whether the slant parts them or not.
+bool hasJoinedLetters(const std::vector<Line>& lines) {
+  for (const Line& line : lines) {
+    Strokes all;
+    for (const Strokes& group : line) all.insert(all.end(), group.begin(), group.end());
+    const double height = boundsOf(all).height();
+    for (const Strokes& group : line) {
+      if (boundsOf(group).width() < kJoinedWidth * height) continue;
+      for (const Stroke& stroke : group) {
+        if (!lowPointsOf(stroke, kLowPointDepth * height).empty()) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The group's strokes as parts, those written over several letters cut at their low points, left to right.
+std::vector<LinePart> cutOf(const Strokes& group, double height, size_t& nextStroke) {
+  std::vector<LinePart> cut;
+  for (const Stroke& stroke : group) {
+    const Box box = boundsOf(stroke);
+    const bool overLetters = box.width() >= kJoinedStrokeWidth * height && box.height() >= kJoinedStrokeHeight * height;
+    const std::vector<size_t> lows = overLetters ? lowPointsOf(stroke, kLowPointDepth * height) : std::vector<size_t>{};
+    if (lows.empty() || lows.size() > kMostLowPoints) {
+      cut.emplace_back(Strokes{stroke});
+      continue;
+    }
+    size_t from = 0;
+    for (size_t k = 0; k <= lows.size(); ++k) {
+      const size_t to = k < lows.size() ? lows[k] : stroke.size() - 1;
+      cut.emplace_back(Stroke(stroke.begin() + static_cast<std::ptrdiff_t>(from), stroke.begin() + static_cast<std::ptrdiff_t>(to) + 1),
+                       nextStroke, k, k < lows.size());
+      from = to;
+    }
+    ++nextStroke;
+  }
+  const auto centre = [](const LinePart& part) {
+    const Box box = boundsOf(part.strokes);
+    return box.left + box.right;
+  };
+  std::stable_sort(cut.begin(), cut.end(), [&](const LinePart& a, const LinePart& b) { return centre(a) < centre(b); });
+  return cut;
+}
+
+// The line's parts: its groups, but a wide group that is no clear character cut into letters. Strokes
+// written from right to left are turned round first, so that pieces follow each other along the line.
+std::vector<LinePart> partsOf(const std::vector<Strokes>& groups, double height, const ClassifyOptions& options) {
+  std::vector<LinePart> parts;
+  size_t nextStroke = 0;
+  for (const Strokes& group : groups) {
+    const double width = boundsOf(group).width();
+    const bool wide = width >= kJoinedWidth * height;
+    if (!wide) {
+      parts.emplace_back(group);
+      continue;
+    }
+    // Cut where strokes run over several letters, or at least apart into its strokes; but a shape that
+    // is clearly one character stays whole (unmistakably, when it is too wide for one and has letters
+    // to cut: a word squeezed into the unit box can look like a dash).
+    Strokes oriented = group;
+    for (Stroke& stroke : oriented) {
+      if (!stroke.empty() && stroke.back().x < stroke.front().x) std::reverse(stroke.begin(), stroke.end());
+    }
+    const size_t firstStroke = nextStroke;
+    std::vector<LinePart> cut = cutOf(oriented, height, nextStroke);
+    {
+      LinePart whole{group};
+      whole.matches = LatinClassifier::instance().classify(group, options);
+      whole.read = true;
+      const bool cutInLetters = nextStroke > firstStroke && width > kWidestCharacter * height;
+      if (!whole.matches.empty() && whole.matches.front().distance < (cutInLetters ? kUnmistakableShape : kClearShape)) {
+        parts.push_back(std::move(whole));
+        continue;
+      }
+    }
+    parts.insert(parts.end(), std::make_move_iterator(cut.begin()), std::make_move_iterator(cut.end()));
+  }
+  return parts;
+}
+
+// The strokes of the parts from..to as one character: consecutive pieces of one stroke joined again, the
+// ligatures rising into the first piece and leaving the last left out.
+Strokes characterOf(const std::vector<LinePart>& parts, size_t from, size_t to, double height) {
+  Strokes strokes;
+  std::map<size_t, std::pair<size_t, size_t>> open;  // cut stroke: (its index in strokes, its last piece there)
+  for (size_t j = from; j <= to; ++j) {
+    const LinePart& part = parts[j];
+    if (part.stroke == kNoStroke) {
+      strokes.insert(strokes.end(), part.strokes.begin(), part.strokes.end());
+      continue;
+    }
+    const Stroke& piece = part.strokes.front();
+    const auto running = open.find(part.stroke);
+    if (running != open.end() && running->second.second + 1 == part.piece) {
+      Stroke& joined = strokes[running->second.first];
+      joined.insert(joined.end(), piece.begin() + 1, piece.end());
+      running->second.second = part.piece;
+      continue;
+    }
+    const size_t start = part.piece > 0 ? letterStartOf(piece, kLeadInReach * height) : 0;
+    strokes.emplace_back(piece.begin() + static_cast<std::ptrdiff_t>(start), piece.end());
+    open[part.stroke] = {strokes.size() - 1, part.piece};
+  }
+  for (const auto& [stroke, at] : open) {
+    (void)stroke;
+    const LinePart& last = *std::find_if(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.begin() + static_cast<std::ptrdiff_t>(to) + 1,
+                                         [&](const LinePart& p) { return p.stroke == stroke && p.piece == at.second; });
+    if (!last.runsOn) continue;
+    Stroke& piece = strokes[at.first];
+    const size_t end = letterEndOf(piece, kLeadOutReach * height);
+    if (end > 0) piece.resize(end + 1);
+  }
+  return strokes;
+}
+
 }  // namespace
 
 std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, double slantPenalty, size_t limit) {
   if (laidOut.empty() || limit == 0) return {};
-  const std::vector<Strokes> groups = withStackedMarksJoined(laidOut, typicalHeight(laidOut));
+  const std::vector<Strokes> joined = withStackedMarksJoined(laidOut, typicalHeight(laidOut));
+  const double joinedHeight = typicalHeight(joined);
+  const std::vector<LinePart> parts = partsOf(joined, joinedHeight, {joinedHeight, slantPenalty});
+  std::vector<Strokes> groups;
+  for (const LinePart& part : parts) groups.push_back(part.strokes);
   const double height = typicalHeight(groups);
+  const bool readAlready = height == joinedHeight;  // the wholes read to judge them were read as they are now
   const ClassifyOptions options{height, slantPenalty};
+  // Pieces of letters make many runs: fewer templates are matched in full for each.
+  const ClassifyOptions pieceOptions{height, slantPenalty, kMatchedForPieces};
   const std::vector<double> weights = weightsOf(groups, height);
   const LatinClassifier& classifier = LatinClassifier::instance();
 
-  // segments[i][n - 1]: groups i .. i + n - 1 read as one character
+  // segments[i][n - 1]: parts i .. i + n - 1 read as one character
   std::vector<std::vector<Segment>> segments(groups.size());
   std::vector<const Segment*> singles;
   for (size_t i = 0; i < groups.size(); ++i) {
-    Strokes strokes;
+    Box box = boundsOf(groups[i]);
     double weight = 0;
     double gaps = 0;
-    for (size_t n = 1; n <= kMostGroupsPerCharacter && i + n <= groups.size(); ++n) {
+    for (size_t n = 1; n <= kMostPiecesPerCharacter && i + n <= groups.size(); ++n) {
       const Strokes& group = groups[i + n - 1];
-      if (n > 1) gaps += blankBetween(boundsOf(strokes), boundsOf(group), height);
-      strokes.insert(strokes.end(), group.begin(), group.end());
+      if (n > kMostGroupsPerCharacter && parts[i + n - 1].stroke == kNoStroke) break;
+      if (n > 1) gaps += blankBetween(box, boundsOf(group), height);
+      const Strokes strokes = characterOf(parts, i, i + n - 1, height);
       weight += weights[i + n - 1];
-      const Box box = boundsOf(strokes);
+      box = boundsOf(strokes);
       if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
-      segments[i].push_back({box, weight, gaps, classifier.classify(strokes, options)});
+      const bool read = n == 1 && parts[i].read && readAlready;
+      const bool ofPieces = parts[i].stroke != kNoStroke || parts[i + n - 1].stroke != kNoStroke;
+      segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, ofPieces ? pieceOptions : options)});
     }
     singles.push_back(&segments[i].front());
   }
-  // A lone group has nothing to measure it against: its shape alone decides.
-  const LineGuide guide = groups.size() > 1 ? guideOf(singles) : LineGuide{};
+  // A lone group has nothing to measure it against: its shape alone decides. Pieces of letters are no
+  // characters to propose a guide: the letters the shapes alone read best do.
+  const bool cut = std::any_of(parts.begin(), parts.end(), [](const LinePart& part) { return part.stroke != kNoStroke; });
+  const LineGuide guide = groups.size() < 2 ? LineGuide{} : guideOf(cut ? likeliestByShape(segments) : singles);
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
   std::vector<bool> wordBefore(groups.size(), false);
@@ -265,6 +453,11 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
         }
       }
     }
+    // A piece that no run of pieces reads as a character may be a ligature or a flourish: left out at a
+    // price, it keeps the rest of the line readable.
+    if (parts[i].stroke != kNoStroke) {
+      for (const LineReading& reading : upTo[i]) upTo[i + 1].push_back({reading.text, reading.cost + kSkippedPiece});
+    }
   }
   std::vector<LineReading> readings = std::move(upTo.back());
   keepBest(readings, limit);
@@ -286,7 +479,8 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   double slantPenalty = kUnknownSlantPenalty;
   std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
   const size_t parted = letterCount(upright), before = letterCount(lines);
-  if (slant.evidence >= kSlantEvidence && parted > 1 && parted >= before) {
+  const bool parts = parted >= before || std::fabs(slant.slant) >= kClearSlant;
+  if (slant.evidence >= kSlantEvidence && (parted > 1 || hasJoinedLetters(upright)) && parts) {
     lines = std::move(upright);
     slantPenalty = kLineSlantPenalty;
   } else if (parted > before) {

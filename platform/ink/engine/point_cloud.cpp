@@ -174,9 +174,11 @@ double matchingDistance(const PointCloud& a, const PointCloud& b, double bound) 
   return best / kWeights;
 }
 
-double nearestPointDistance(const PointCloud& a, const PointCloud& b) {
+double nearestPointDistance(const PointCloud& a, const PointCloud& b, double bound) {
   // Every other point is enough for a first choice.
   constexpr size_t kStep = 2;
+  constexpr double kCount = 2 * kCloudPoints / kStep;
+  const double most = bound * kCount;
   double sum = 0;
   std::array<double, kCloudPoints> fromB;
   fromB.fill(std::numeric_limits<double>::max());
@@ -188,9 +190,10 @@ double nearestPointDistance(const PointCloud& a, const PointCloud& b) {
       fromB[j] = std::min(fromB[j], d);
     }
     sum += std::sqrt(nearest);
+    if (sum >= most) return bound;
   }
   for (size_t j = 0; j < kCloudPoints; j += kStep) sum += std::sqrt(fromB[j]);
-  return sum / (2 * kCloudPoints / kStep);
+  return sum / kCount;
 }
 
 }  // namespace ink

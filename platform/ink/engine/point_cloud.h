@@ -29,7 +29,8 @@ PointCloud makeCloud(const Strokes& strokes, double minSide);
 double matchingDistance(const PointCloud& a, const PointCloud& b, double bound);
 
 // Mean distance of every point to the nearest point of the other cloud, both ways: a cheap lower-quality
-// distance used to choose which clouds deserve the matching.
-double nearestPointDistance(const PointCloud& a, const PointCloud& b);
+// distance used to choose which clouds deserve the matching. Gives up (answers at least `bound`) once it
+// cannot beat it.
+double nearestPointDistance(const PointCloud& a, const PointCloud& b, double bound);
 
 }  // namespace ink

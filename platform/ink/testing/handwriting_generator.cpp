@@ -214,28 +214,78 @@ Strokes HandwritingGenerator::character(char16_t c, const WritingStyle& style) {
       p.y = 1 + (q.y - 1) * height + waveY * std::sin(4 * q.x + phaseY);
     }
     if (v > 0 && closed(stroke)) {
+      // Joined, a closed letter starts and ends at its top, where the ligatures meet it.
       stroke.pop_back();
-      std::rotate(stroke.begin(), stroke.begin() + std::uniform_int_distribution<long>(0, static_cast<long>(stroke.size()) - 1)(random_),
-                  stroke.end());
+      const auto start = style.joined ? std::min_element(stroke.begin(), stroke.end(), [](const Point& a, const Point& b) { return a.y < b.y; })
+                                      : stroke.begin() + std::uniform_int_distribution<long>(0, static_cast<long>(stroke.size()) - 1)(random_);
+      std::rotate(stroke.begin(), start, stroke.end());
       stroke.push_back(stroke.front());
     }
-    if (v > 0 && uniform(0, 1) < 0.3) std::reverse(stroke.begin(), stroke.end());
+    if (v > 0 && !style.joined && uniform(0, 1) < 0.3) std::reverse(stroke.begin(), stroke.end());
   }
-  if (v > 0 && uniform(0, 1) < 0.3) std::shuffle(strokes.begin(), strokes.end(), random_);
+  // A joined hand writes each letter in its usual order and direction.
+  if (v > 0 && !style.joined && uniform(0, 1) < 0.3) std::shuffle(strokes.begin(), strokes.end(), random_);
   return strokes;
+}
+
+// From the end of one letter to the start of the next: a curve that sags toward the baseline between them.
+Stroke HandwritingGenerator::ligature(const Point& from, const Point& to, double baseline, double size) {
+  const double sag = std::min(std::max(from.y, to.y) + uniform(0.1, 0.25) * size, baseline + 0.03 * size);
+  const double dx = to.x - from.x;
+  const Point c1{from.x + uniform(0.2, 0.4) * dx, sag}, c2{from.x + uniform(0.6, 0.8) * dx, sag};
+  Stroke curve;
+  constexpr int kSteps = 12;
+  for (int k = 1; k < kSteps; ++k) {
+    const double t = static_cast<double>(k) / kSteps, u = 1 - t;
+    curve.push_back({u * u * u * from.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * to.x,
+                     u * u * u * from.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * to.y});
+  }
+  return curve;
+}
+
+// The stroke as a shaky hand draws it: it wanders slowly (a wave of a few cycles, per letter it runs
+// over) and trembles a little.
+Stroke HandwritingGenerator::drawn(const Stroke& stroke, const WritingStyle& style, int letters,
+                                   std::normal_distribution<double>& tremble) {
+  const double wander = style.variation * 0.012 * style.size;
+  Stroke result = densified(stroke, style.mouse ? 2.0 : std::max(1.0, style.size / 40));
+  const double cycles = uniform(1, 3) * letters, phaseX = uniform(0, 2 * M_PI), phaseY = uniform(0, 2 * M_PI);
+  for (size_t k = 0; k < result.size(); ++k) {
+    Point& p = result[k];
+    const double along = 2 * M_PI * cycles * static_cast<double>(k) / static_cast<double>(result.size());
+    p.x += wander * std::sin(along + phaseX) + tremble(random_);
+    p.y += wander * std::sin(along + phaseY) + tremble(random_);
+    if (style.mouse) p = {std::round(p.x), std::round(p.y)};
+  }
+  return result;
 }
 
 Strokes HandwritingGenerator::writeLine(const std::u16string& text, const WritingStyle& style, Point origin) {
   const double slant = std::tan(style.slantDegrees * M_PI / 180);
   const double v = style.variation;
-  // A shaky hand wanders slowly (a wave of a few cycles along each stroke) and trembles a little.
-  const double wander = v * 0.012 * style.size;
+  const auto isLetter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  const auto isDot = [&](const Stroke& stroke) {
+    const Box box = boundsOf(stroke);
+    return std::max(box.width(), box.height()) < 0.1 * style.size;
+  };
   std::normal_distribution<double> tremble(0, v * 0.003 * style.size + (style.mouse ? 0.3 : 0));
   Strokes line;
+  // Written joined, the strokes of a word wait on the page until it ends: how many letters each runs
+  // over, and the one the last letter leaves from.
+  Strokes word;
+  std::vector<int> letters;
+  std::ptrdiff_t leaving = -1;
+  const auto endWord = [&] {
+    for (size_t i = 0; i < word.size(); ++i) line.push_back(drawn(word[i], style, letters[i], tremble));
+    word.clear();
+    letters.clear();
+    leaving = -1;
+  };
   double x = origin.x;
   for (char16_t c : text) {
     if (c == u' ') {
       x += 0.6 * style.size;
+      endWord();
       continue;
     }
     Strokes strokes = character(c, style);
@@ -248,19 +298,40 @@ Strokes HandwritingGenerator::writeLine(const std::u16string& text, const Writin
         const double upright = x + (p.x - box.left) * style.size;
         p = {upright + slant * (1 - p.y) * style.size, origin.y + (p.y + lift) * style.size};
       }
-      stroke = densified(stroke, style.mouse ? 2.0 : std::max(1.0, style.size / 40));
-      const double cycles = uniform(1, 3), phaseX = uniform(0, 2 * M_PI), phaseY = uniform(0, 2 * M_PI);
-      for (size_t k = 0; k < stroke.size(); ++k) {
-        Point& p = stroke[k];
-        const double along = 2 * M_PI * cycles * static_cast<double>(k) / static_cast<double>(stroke.size());
-        p.x += wander * std::sin(along + phaseX) + tremble(random_);
-        p.y += wander * std::sin(along + phaseY) + tremble(random_);
-        if (style.mouse) p = {std::round(p.x), std::round(p.y)};
-      }
-      line.push_back(stroke);
+      if (!style.joined) line.push_back(drawn(stroke, style, 1, tremble));
     }
-    x += (box.width() + 0.12 + v * uniform(0, 0.15)) * style.size;
+    const bool joins = style.joined && isLetter(c);
+    if (style.joined) {
+      auto entering = std::find_if(strokes.begin(), strokes.end(), [&](const Stroke& s) { return !isDot(s); });
+      std::ptrdiff_t runOn = -1;  // the stroke this letter continues
+      if (joins && leaving >= 0 && entering != strokes.end()) {
+        Stroke& run = word[static_cast<size_t>(leaving)];
+        const Stroke tie = ligature(run.back(), entering->front(), origin.y + (1 + lift) * style.size, style.size);
+        run.insert(run.end(), tie.begin(), tie.end());
+        run.insert(run.end(), entering->begin(), entering->end());
+        ++letters[static_cast<size_t>(leaving)];
+        runOn = leaving;
+        strokes.erase(entering);
+      }
+      const std::ptrdiff_t own = static_cast<std::ptrdiff_t>(word.size());
+      for (Stroke& stroke : strokes) {
+        word.push_back(std::move(stroke));
+        letters.push_back(1);
+      }
+      // The next letter runs on from this one's last stroke that is no dot.
+      leaving = runOn;
+      for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(word.size()) - 1; i >= own; --i) {
+        if (!isDot(word[static_cast<size_t>(i)])) {
+          leaving = i;
+          break;
+        }
+      }
+      if (!joins) endWord();
+    }
+    const double spacing = joins ? 0.1 + v * uniform(0, 0.1) : 0.12 + v * uniform(0, 0.15);
+    x += (box.width() + spacing) * style.size;
   }
+  endWord();
   return line;
 }
 

@@ -16,6 +16,7 @@ struct WritingStyle {
   double slantDegrees = 0;    // positive: leaning right
   double variation = 1;       // 0: every character neat as drawn, 1: varied as people write
   bool mouse = false;         // integer points about every two pixels, as pointer events give them
+  bool joined = false;        // the letters of a word written without lifting the pen, tied by ligatures
 };
 
 class HandwritingGenerator {
@@ -34,11 +35,15 @@ public:
   WritingStyle randomStyle();
 
   // The text on one line whose capitals' tops are at origin.y, beginning at origin.x; a blank leaves
-  // a word gap. Characters it cannot write are left out.
+  // a word gap. Characters it cannot write are left out. Written joined, each letter's last stroke runs
+  // on into the next letter's first (dots of i and j, crossings of t stay apart) through a ligature that
+  // swings down toward the baseline, as a person writes without lifting the pen.
   Strokes writeLine(const std::u16string& text, const WritingStyle& style, Point origin = {40, 40});
 
 private:
   Strokes character(char16_t c, const WritingStyle& style);
+  Stroke ligature(const Point& from, const Point& to, double baseline, double size);
+  Stroke drawn(const Stroke& stroke, const WritingStyle& style, int letters, std::normal_distribution<double>& tremble);
   double uniform(double from, double to) { return std::uniform_real_distribution<double>(from, to)(random_); }
 
   std::mt19937 random_;

@@ -75,34 +75,69 @@ TEST(LatinReader, ReadsGeneratedCharactersOfEveryClass) {
   }
 }
 
-TEST(LatinReader, ReadsWordsInEveryStyle) {
-  struct Style {
-    const char* what;
-    WritingStyle style;
+const std::vector<WritingStyle>& everyStyle() {
+  static const std::vector<WritingStyle> styles = {
+      style(40, 0, true),    // mouse, 40 px
+      style(120, 8, true),   // mouse, 120 px
+      style(24, 5, false),   // pen, 24 px
+      style(300, -5, false), // pen, 300 px
+      style(80, -20, false), // leaning left
+      style(80, 20, true),   // leaning right
   };
-  const Style styles[] = {
-      {"mouse, 40 px", style(40, 0, true)},
-      {"mouse, 120 px", style(120, 8, true)},
-      {"pen, 24 px", style(24, 5, false)},
-      {"pen, 300 px", style(300, -5, false)},
-      {"leaning left", style(80, -20, false)},
-      {"leaning right", style(80, 20, true)},
-  };
-  const std::u16string words[] = {u"2024", u"Hello", u"world", u"Hello world", u"Ink 42", u"(a+b)/2", u"Yes!"};
-  HandwritingGenerator generator(99);
+  return styles;
+}
+
+// How many of the words were read right first and among the alternates, and the misreadings.
+struct WordScore {
   int first = 0, offered = 0, total = 0;
   std::string misses;
-  for (const Style& s : styles) {
-    for (const std::u16string& word : words) {
-      const std::vector<std::u16string> read = readings(generator.writeLine(word, s.style, {5000, -3000}));
-      ++total;
-      first += !read.empty() && read.front() == word;
-      offered += std::find(read.begin(), read.end(), word) != read.end();
-      if (read.empty() || read.front() != word) misses += utf8(word) + ">" + (read.empty() ? "" : utf8(read.front())) + " ";
+
+  void add(const std::u16string& word, const std::vector<std::u16string>& read) {
+    ++total;
+    first += !read.empty() && read.front() == word;
+    offered += std::find(read.begin(), read.end(), word) != read.end();
+    if (read.empty() || read.front() != word) misses += utf8(word) + ">" + (read.empty() ? "" : utf8(read.front())) + " ";
+  }
+  double firstShare() const { return static_cast<double>(first) / total; }
+  double offeredShare() const { return static_cast<double>(offered) / total; }
+};
+
+TEST(LatinReader, ReadsWordsInEveryStyle) {
+  const std::u16string words[] = {u"2024", u"Hello", u"world", u"Hello world", u"Ink 42", u"(a+b)/2", u"Yes!"};
+  HandwritingGenerator generator(99);
+  WordScore score;
+  for (const WritingStyle& written : everyStyle()) {
+    for (const std::u16string& word : words) score.add(word, readings(generator.writeLine(word, written, {5000, -3000})));
+  }
+  EXPECT_GE(score.firstShare(), 0.85) << score.misses;
+  EXPECT_GE(score.offeredShare(), 0.95) << score.misses;
+}
+
+TEST(LatinReader, ReadsWordsWrittenJoined) {
+  // Every letter runs on into the next through a ligature, the pen lifted only for dots, crossings and
+  // marks: a word is one shape that must be cut between its letters. Read as shapes that stand apart,
+  // none of these comes out right.
+  const std::u16string words[] = {u"nhn", u"mum", u"on", u"it's", u"Hello", u"minimum"};
+  HandwritingGenerator generator(31337);
+  WordScore score;
+  for (WritingStyle written : everyStyle()) {
+    written.joined = true;
+    for (const std::u16string& word : words) score.add(word, readings(generator.writeLine(word, written, {5000, -3000})));
+  }
+  EXPECT_GE(score.firstShare(), 0.4) << score.misses;
+  EXPECT_GE(score.offeredShare(), 0.45) << score.misses;
+}
+
+TEST(LatinReader, JoinedWritingLeavesSeparateLettersAsTheyAre) {
+  // The letters of a word written apart, and single wide letters, are not cut into pieces.
+  HandwritingGenerator generator(808);
+  for (const std::u16string word : {u"m", u"w", u"W", u"nmn", u"mow", u"HMH"}) {
+    for (double size : {40.0, 150.0}) {
+      const std::vector<std::u16string> read = readings(generator.writeLine(word, style(size, 0, true)));
+      ASSERT_FALSE(read.empty()) << utf8(word);
+      EXPECT_NE(std::find(read.begin(), read.end(), word), read.end()) << utf8(word) << " " << size << " px read as " << utf8(read.front());
     }
   }
-  EXPECT_GE(static_cast<double>(first) / total, 0.85) << misses;
-  EXPECT_GE(static_cast<double>(offered) / total, 0.95) << misses;
 }
 
 TEST(LatinReader, MarksStayWithTheirLineAndApartFromTheLetters) {
