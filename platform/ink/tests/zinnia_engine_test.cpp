@@ -13,6 +13,7 @@
 #include "square_character_layout.h"
 #include "test_env.h"
 #include "winsys/utf16.h"
+#include "zinnia_model.h"
 #include "zinnia_models.h"
 
 namespace ink {
@@ -146,7 +147,7 @@ TEST(ZinniaEngine, KanaOnlyInJapanese) {
 }
 
 TEST(ZinniaEngine, CandidatesBestFirstAndOnlyTheLikelyOnes) {
-  const zinnia::Recognizer* model = zinniaModel(kJapanese);
+  const ZinniaModel* model = zinniaModel(kJapanese);
   ASSERT_TRUE(model);
   for (const HandWritten* character : kReadFirst[0].second) {
     const std::vector<ZinniaCandidate> candidates = classifyCharacter(*model, write(*character, {}), 50);
