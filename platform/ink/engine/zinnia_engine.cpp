@@ -25,8 +25,8 @@ constexpr double kFilledPart = 0.6;
 // zinnia splits a stroke at its farthest point while that lies more than about 3% of the box from
 // the chord, and its features depend on where each split falls. Simplifying first at a wider
 // tolerance leaves it the corners that a writer means and not the bends of a hand's wobble, entry
-// hooks or pen tremor: read from font stroke medians, some 3 to 8 points more characters come first.
-constexpr double kSimplification = 0.05 * kBoxSide;
+// hooks or pen tremor; much wider would flatten the curves of sweeping strokes.
+constexpr double kSimplification = 0.04 * kBoxSide;
 // Candidates scoring further below the best are not offered: the right character of a well written
 // one lies within this margin of the best (of a hundred that zinnia places among its first nine, all
 // but four).
