@@ -24,6 +24,7 @@
 
 #include "bench_support.h"
 #include "recognition_engine.h"
+#include "zinnia_model.h"
 #include "zinnia_models.h"
 
 namespace {
@@ -70,8 +71,9 @@ ink::Strokes mediansOf(const QString& path) {
 // The characters of the set, each as the data draws it.
 std::vector<Sample> characterSet(const Language& language, const QString& folder) {
   std::vector<Sample> set;
-  const zinnia::Recognizer* model = ink::zinniaModel(language.lcid);
-  if (!model) return set;
+  const ink::ZinniaModel* loaded = ink::zinniaModel(language.lcid);
+  if (!loaded) return set;
+  const zinnia::Recognizer* model = &loaded->whole();
   for (size_t i = 0; i < model->size(); ++i) {
     const QString text = QString::fromUtf8(model->value(i));
     if (text.size() != 1 || text[0] < QChar(0x4E00) || text[0] > QChar(0x9FFF) || !common(language, text)) continue;
@@ -143,8 +145,7 @@ Rates rate(const std::vector<Sample>& samples, unsigned lcid) {
 std::vector<Sample> gChinese;  // hand-written
 ink::Strokes gFixed;           // one character as drawn, in its 1024 box
 
-void BM_ZinniaClassifyAlone(benchmark::State& state) {
-  const zinnia::Recognizer* model = ink::zinniaModel(ink::kChineseSimplified);
+std::unique_ptr<zinnia::Character> fixedCharacter() {
   std::unique_ptr<zinnia::Character> character(zinnia::Character::create());
   character->set_width(300);
   character->set_height(300);
@@ -152,12 +153,27 @@ void BM_ZinniaClassifyAlone(benchmark::State& state) {
   for (size_t s = 0; s < strokes.size(); ++s) {
     for (const ink::Point& p : strokes[s]) character->add(s, static_cast<int>(p.x * 300 / 1024), static_cast<int>(p.y * 300 / 1024));
   }
+  return character;
+}
+
+// zinnia's own classification, the whole model on one thread.
+void BM_ZinniaClassifyAlone(benchmark::State& state) {
+  const zinnia::Recognizer* model = &ink::zinniaModel(ink::kChineseSimplified)->whole();
+  const std::unique_ptr<zinnia::Character> character = fixedCharacter();
   for (auto _ : state) {
     std::unique_ptr<zinnia::Result> result(model->classify(*character, 9));
     benchmark::DoNotOptimize(result.get());
   }
 }
 BENCHMARK(BM_ZinniaClassifyAlone)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::kRepetitions);
+
+// The same through the engine's model, its parts scored side by side.
+void BM_ZinniaClassifyInParts(benchmark::State& state) {
+  const ink::ZinniaModel* model = ink::zinniaModel(ink::kChineseSimplified);
+  const std::unique_ptr<zinnia::Character> character = fixedCharacter();
+  for (auto _ : state) benchmark::DoNotOptimize(model->classify(*character, 9));
+}
+BENCHMARK(BM_ZinniaClassifyInParts)->Unit(benchmark::kMillisecond)->Repetitions(benchsupport::kRepetitions);
 
 void BM_RecognizeCharacter(benchmark::State& state) {
   size_t next = 0;
@@ -204,5 +220,6 @@ int main(int argc, char** argv) {
   benchsupport::runBenchmarks(argc, argv, reporter);
   std::printf("one character through the engine / zinnia's classification alone: %.2f\n",
               reporter.ratio("BM_RecognizeCharacter", "BM_ZinniaClassifyAlone"));
+  std::printf("classification in parts / whole: %.2f\n", reporter.ratio("BM_ZinniaClassifyInParts", "BM_ZinniaClassifyAlone"));
   return 0;
 }

@@ -10,8 +10,9 @@ namespace {
 
 // Groups closer than this part of the line's height may be parts of one character ...
 constexpr double kJoiningGap = 0.4;
-// ... as long as the character stays within this part of the line's height in width.
-constexpr double kWidestCharacter = 1.2;
+// ... as long as the character stays within this part of the line's height in width: wide and flat
+// characters (八, 心, 四) reach 1.5; two characters side by side are twice as wide as high.
+constexpr double kWidestCharacter = 1.6;
 
 std::vector<StrokeGroup> charactersOfLine(const StrokeGroup& line, const std::vector<Box>& boxes) {
   const double height = line.to - line.from;

@@ -11,6 +11,7 @@
 #include "best_combinations.h"
 #include "square_character_layout.h"
 #include "winsys/utf16.h"
+#include "zinnia_model.h"
 #include "zinnia_models.h"
 
 namespace ink {
@@ -21,10 +22,11 @@ namespace {
 // models were trained on characters written freely in a box, about this size and centred.
 constexpr int kBoxSide = 300;
 constexpr double kFilledPart = 0.6;
-// zinnia finds a stroke's corners at deviations of about 3% of the box; points that deviate less than
-// this from the simplified stroke change nothing but the time, and a jittery stroke would give
-// many corners.
-constexpr double kSimplification = 0.01 * kBoxSide;
+// zinnia splits a stroke at its farthest point while that lies more than about 3% of the box from
+// the chord, and its features depend on where each split falls. Simplifying first at a wider
+// tolerance leaves it the corners that a writer means and not the bends of a hand's wobble, entry
+// hooks or pen tremor; much wider would flatten the curves of sweeping strokes.
+constexpr double kSimplification = 0.04 * kBoxSide;
 // Candidates scoring further below the best are not offered: the right character of a well written
 // one lies within this margin of the best (of a hundred that zinnia places among its first nine, all
 // but four).
@@ -96,17 +98,15 @@ std::unique_ptr<zinnia::Character> boxedCharacter(const Strokes& strokes) {
 
 }  // namespace
 
-std::vector<ZinniaCandidate> classifyCharacter(const zinnia::Recognizer& model, const Strokes& character,
+std::vector<ZinniaCandidate> classifyCharacter(const ZinniaModel& model, const Strokes& character,
                                                size_t maxCandidates) {
   std::vector<ZinniaCandidate> candidates;
   const std::unique_ptr<zinnia::Character> boxed = boxedCharacter(character);
   if (boxed->strokes_size() == 0 || maxCandidates == 0) return candidates;
-  const std::unique_ptr<zinnia::Result> result(model.classify(*boxed, maxCandidates));
-  if (!result) return candidates;
-  for (size_t i = 0; i < result->size(); ++i) {
-    const double score = result->score(i);
-    if (i > 0 && score < candidates.front().score - kScoreMargin) break;
-    candidates.push_back({winsys::utf8ToUtf16(result->value(i)), score});
+  for (const ZinniaMatch& match : model.classify(*boxed, maxCandidates)) {
+    const double score = match.score;
+    if (!candidates.empty() && score < candidates.front().score - kScoreMargin) break;
+    candidates.push_back({winsys::utf8ToUtf16(match.value), score});
   }
   return candidates;
 }
@@ -116,7 +116,7 @@ Recognition recognizeWithZinnia(const Strokes& strokes, unsigned lcid, size_t ma
   const std::vector<SquareLine> lines = layOutSquareCharacters(strokes);
   if (lines.empty()) return recognition;
   recognition.status = kRecognitionNoMatch;
-  const zinnia::Recognizer* model = zinniaModel(lcid);
+  const ZinniaModel* model = zinniaModel(lcid);
   if (!model) return recognition;
 
   std::vector<std::vector<ZinniaCandidate>> characters;  // in reading order

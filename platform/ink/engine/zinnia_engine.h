@@ -8,11 +8,9 @@
 #include "ink_geometry.h"
 #include "recognition_engine.h"
 
-namespace zinnia {
-class Recognizer;
-}
-
 namespace ink {
+
+class ZinniaModel;
 
 struct ZinniaCandidate {
   std::u16string text;
@@ -21,7 +19,7 @@ struct ZinniaCandidate {
 
 // The candidates of one character, best first: at most maxCandidates, none scoring more than a fixed
 // margin below the best. Nothing when the character has no stroke with points.
-std::vector<ZinniaCandidate> classifyCharacter(const zinnia::Recognizer& model, const Strokes& character,
+std::vector<ZinniaCandidate> classifyCharacter(const ZinniaModel& model, const Strokes& character,
                                                size_t maxCandidates);
 
 // lcid must be one of zinniaLanguages(); a missing model gives kRecognitionNoMatch.

@@ -1,12 +1,13 @@
 #include "zinnia_models.h"
 
-#include <zinnia.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+#include "zinnia_model.h"
 
 namespace ink {
 
@@ -23,11 +24,9 @@ constexpr ModelName kModels[] = {
     {kChineseSimplified, "handwriting-zh_CN.model"},
 };
 
-std::unique_ptr<zinnia::Recognizer> openModel(const std::string& path) {
-  std::unique_ptr<zinnia::Recognizer> model(zinnia::Recognizer::create());
-  if (!model || path.empty() || !model->open(path.c_str())) return nullptr;
-  return model;
-}
+// zinnia takes some 7 ms to score the 6,000 and more classes of a model on one core; a few cores
+// bring that to a few ms without taking the machine.
+size_t partsPerModel() { return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4); }
 
 }  // namespace
 
@@ -60,21 +59,21 @@ std::string zinniaModelFile(const std::string& folder, unsigned lcid) {
 std::vector<unsigned> installedZinniaLanguages(const std::string& folder) {
   std::vector<unsigned> installed;
   for (unsigned lcid : zinniaLanguages()) {
-    if (openModel(zinniaModelFile(folder, lcid))) installed.push_back(lcid);
+    if (ZinniaModel::open(zinniaModelFile(folder, lcid), 1)) installed.push_back(lcid);
   }
   return installed;
 }
 
-const zinnia::Recognizer* zinniaModel(unsigned lcid) {
+const ZinniaModel* zinniaModel(unsigned lcid) {
   // A model is some 26 MB, mapped once per path; recognition only reads it, from any thread.
   static std::mutex mutex;
-  static std::map<std::string, std::unique_ptr<zinnia::Recognizer>> loaded;
+  static std::map<std::string, std::unique_ptr<ZinniaModel>> loaded;
   const std::string path = zinniaModelFile(zinniaModelFolder(), lcid);
   if (path.empty()) return nullptr;
   std::lock_guard<std::mutex> lock(mutex);
   auto found = loaded.find(path);
   if (found != loaded.end()) return found->second.get();
-  std::unique_ptr<zinnia::Recognizer> model = openModel(path);
+  std::unique_ptr<ZinniaModel> model = ZinniaModel::open(path, partsPerModel());
   if (!model) return nullptr;
   return loaded.emplace(path, std::move(model)).first->second.get();
 }

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace zinnia {
-class Recognizer;
-}
-
 namespace ink {
+
+class ZinniaModel;
 
 constexpr unsigned kJapanese = 0x411;
 constexpr unsigned kChineseSimplified = 0x804;
@@ -26,8 +24,8 @@ std::string zinniaModelFile(const std::string& folder, unsigned lcid);
 // The languages whose model in folder opens.
 std::vector<unsigned> installedZinniaLanguages(const std::string& folder);
 
-// The loaded model of the language from zinniaModelFolder(), kept for the life of the process; null
-// when it is missing or does not open (tried again on the next call).
-const zinnia::Recognizer* zinniaModel(unsigned lcid);
+// The loaded model of the language from zinniaModelFolder(), kept for the life of the process, with
+// its threads; null when it is missing or does not open (tried again on the next call).
+const ZinniaModel* zinniaModel(unsigned lcid);
 
 }  // namespace ink

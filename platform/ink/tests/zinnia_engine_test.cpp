@@ -13,6 +13,7 @@
 #include "square_character_layout.h"
 #include "test_env.h"
 #include "winsys/utf16.h"
+#include "zinnia_model.h"
 #include "zinnia_models.h"
 
 namespace ink {
@@ -146,7 +147,7 @@ TEST(ZinniaEngine, KanaOnlyInJapanese) {
 }
 
 TEST(ZinniaEngine, CandidatesBestFirstAndOnlyTheLikelyOnes) {
-  const zinnia::Recognizer* model = zinniaModel(kJapanese);
+  const ZinniaModel* model = zinniaModel(kJapanese);
   ASSERT_TRUE(model);
   for (const HandWritten* character : kReadFirst[0].second) {
     const std::vector<ZinniaCandidate> candidates = classifyCharacter(*model, write(*character, {}), 50);
@@ -172,6 +173,32 @@ TEST(ZinniaEngine, ALineIsCutIntoCharacters) {
       {"two lines", write(kMountain, {}) + write(kMiddle, {100, {10, 160}}), u"\u5c71|\u4e2d"},
   };
   for (const Case& c : cases) EXPECT_EQ(best(c.strokes, kJapanese), c.expected) << c.what;
+}
+
+// Wide, flat characters whose parts stand apart stay whole; characters side by side do not join.
+TEST(ZinniaEngine, CharactersWiderThanHighStayWhole) {
+  const HandWritten eight{u"\u516b", {{{38, 22}, {35, 48}, {26, 66}, {8, 80}}, {{56, 24}, {64, 50}, {78, 68}, {95, 78}}}};
+  const HandWritten heart{u"\u5fc3",
+                          {{{8, 50}, {12, 66}}, {{28, 32}, {32, 74}, {44, 85}, {80, 83}, {82, 66}}, {{46, 25}, {54, 38}}, {{80, 42}, {94, 58}}}};
+  const HandWritten narrowMouth{u"\u53e3", {{{30, 30}, {32, 70}}, {{30, 30}, {60, 30}, {58, 70}}, {{32, 68}, {58, 68}}}};
+  struct Case {
+    const char* what;
+    Strokes strokes;
+    std::vector<size_t> strokesPerCharacter;
+  };
+  const Case cases[] = {
+      {"eight, half as wide again as high", write(eight, {}), {2}},
+      {"heart, its dots apart", write(heart, {}), {4}},
+      {"two narrow characters close together", write(narrowMouth, {}) + write(narrowMouth, {100, {38, 0}}), {3, 3}},
+      {"eight beside a character", write(eight, {}) + write(kMouth, {100, {100, 0}}), {2, 3}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<SquareLine> lines = layOutSquareCharacters(c.strokes);
+    ASSERT_EQ(lines.size(), 1u) << c.what;
+    std::vector<size_t> strokesPerCharacter;
+    for (const SquareCharacter& character : lines.front()) strokesPerCharacter.push_back(character.size());
+    EXPECT_EQ(strokesPerCharacter, c.strokesPerCharacter) << c.what;
+  }
 }
 
 TEST(ZinniaEngine, AlternatesCombineTheCharactersCandidatesBestFirst) {
