@@ -269,43 +269,49 @@ class CameraPageLifeTest : public BoardOverPictureTest {
 protected:
   bool compositor() const override { return false; }
   QPoint topicRow(int row) { return board->locate(QString("topic %1").arg(row)).center(); }
+  // Kills the page's player with SIGKILL and waits until it has gone; its process id.
+  int killThePlayer() {
+    const QList<int> players = runningPlayers();
+    if (players.size() != 1) return 0;
+    ::kill(players[0], SIGKILL);
+    return waitFor([&] { return !runningPlayers().contains(players[0]); }, 10000) ? players[0] : 0;
+  }
+  bool anotherPlayerRuns(int gone) {
+    return waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != gone; }, 20000);
+  }
+  // Share of the page's window that stays the same between two captures 1.5 s apart.
+  double unchangedShareOfThePage() {
+    const QRect window = board->locate("window");
+    const QImage before = screen->capture(shot("before"));
+    QThread::msleep(1500);
+    const QImage after = screen->capture(shot("after"));
+    return sameShare(before, after, window);
+  }
 };
 
 TEST_F(CameraPageLifeTest, AKilledPlayerIsStartedAgainWhenThePageIsChosen) {
   openCameraPage();
-  const QList<int> first = runningPlayers();
-  ASSERT_EQ(first.size(), 1);
-  ::kill(first[0], SIGKILL);
-  ASSERT_TRUE(waitFor([&] { return !runningPlayers().contains(first[0]); }, 10000));
+  const int gone = killThePlayer();
+  ASSERT_NE(gone, 0);
 
   screen->click(topicRow(0), 2);
   ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard:");
   screen->click(topicRow(1), 2);
   EXPECT_EQ(board->runUntil("page", QRegularExpression("^ZAMO OHC")), "ZAMO OHC: image");
-  ASSERT_TRUE(waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != first[0]; }, 20000));
+  ASSERT_TRUE(anotherPlayerRuns(gone));
   // Live again: the picture changes from one capture to the next.
-  const QRect window = board->locate("window");
-  const QImage before = screen->capture(shot("before"));
-  QThread::msleep(1500);
-  const QImage after = screen->capture(shot("after"));
-  EXPECT_LT(sameShare(before, after, window), 0.99);
+  EXPECT_LT(unchangedShareOfThePage(), 0.99);
 }
 
 TEST_F(CameraPageLifeTest, AKilledPlayerComesBackWhenTheShownPageIsChosenAgain) {
   openCameraPage();
-  const QList<int> first = runningPlayers();
-  ASSERT_EQ(first.size(), 1);
-  ::kill(first[0], SIGKILL);
-  ASSERT_TRUE(waitFor([&] { return !runningPlayers().contains(first[0]); }, 10000));
+  const int gone = killThePlayer();
+  ASSERT_NE(gone, 0);
 
   screen->click(topicRow(1), 2);
-  ASSERT_TRUE(waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != first[0]; }, 20000));
+  ASSERT_TRUE(anotherPlayerRuns(gone));
   EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
-  const QRect window = board->locate("window");
-  const QImage before = screen->capture(shot("before"));
-  QThread::msleep(1500);
-  const QImage after = screen->capture(shot("after"));
-  EXPECT_LT(sameShare(before, after, window), 0.99);
+  EXPECT_LT(unchangedShareOfThePage(), 0.99);
 }
 
 TEST_F(CameraPageLifeTest, APageThatCannotOpenSaysSoAndTheWhiteboardStays) {
