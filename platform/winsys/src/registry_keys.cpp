@@ -32,8 +32,8 @@ LONG resolveKey(HKEY key, KeyRef& ref) {
 }
 
 LONG checkKeyAlive(Transaction& transaction, const KeyRef& ref) {
-  if (ref.predefined) return ERROR_SUCCESS;
-  if (ref.path != transaction.path() || !transaction.keyExists(ref.id)) return ERROR_KEY_DELETED;
+  if (!ref.predefined && (ref.path != transaction.path() || !transaction.keyExists(ref.id))) return ERROR_KEY_DELETED;
+  transaction.depth(ref.id);  // a key on a cycle of parent rows reaches no hive: ERROR_BADDB
   return ERROR_SUCCESS;
 }
 

@@ -22,7 +22,8 @@ struct KeyRef {
 LONG resolveKey(HKEY key, KeyRef& ref);
 
 // Within a transaction: ERROR_KEY_DELETED when the key has been deleted since it was opened, or
-// when the registry has moved to another database since.
+// when the registry has moved to another database since; ERROR_BADDB when its way up to its hive is a
+// cycle.
 LONG checkKeyAlive(Transaction& transaction, const KeyRef& ref);
 
 HKEY openKeyHandle(const std::string& path, KeyId id, REGSAM access);

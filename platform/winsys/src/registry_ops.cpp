@@ -10,9 +10,6 @@ namespace {
 
 using KeyBody = std::function<LONG(Transaction&, KeyId)>;
 
-// The deepest a key may lie below its hive, as on Windows.
-constexpr std::size_t kMaxKeyDepth = 512;
-
 // Follows names down from a key; creates the missing ones when `created` is given (and tells whether
 // any was), else stops with ERROR_FILE_NOT_FOUND at the first missing one. A key that would lie
 // deeper than kMaxKeyDepth is not created: ERROR_INVALID_PARAMETER.

@@ -52,6 +52,13 @@ struct SqliteFailure {
   int code;
 };
 
+// A key's way up does not end at a hive: a cycle of parent rows, which only damage leaves.
+struct CycleInTree {};
+
+// Values are enumerated in insertion order: an index that keeps each key's values in that order
+// (an index's rows of one key are sorted by rowid, which is seq).
+constexpr const char* kValueOrderIndex = "CREATE INDEX IF NOT EXISTS vals_by_key ON vals(key)";
+
 LONG windowsError(int code, Access access) {
   switch (code & 0xFF) {
     case SQLITE_CORRUPT:
@@ -82,6 +89,16 @@ struct StatementFinalizer {
 
 }  // namespace
 
+// Where the last enumeration by index stopped: the next index continues from there instead of
+// skipping all the entries before it again. `after` is the sort position of the entry at `index`.
+struct EnumPosition {
+  KeyId key = 0;
+  DWORD index = 0;
+  std::string afterName;
+  std::int64_t afterSeq = 0;
+  std::int64_t version = -1;  // of the database when it was taken; -1: none
+};
+
 // One open database. Prepared statements are kept for the life of the connection.
 class Connection {
 public:
@@ -100,6 +117,13 @@ public:
   }
   void rollback() noexcept { sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr); }
 
+  // Changes whenever this connection writes or another one commits: an enumeration position taken
+  // under another version no longer tells where the next index is.
+  std::int64_t version();
+  void noteWrite() { ++writes_; }
+  EnumPosition subKeyPosition;
+  EnumPosition valuePosition;
+
   sqlite3_stmt* statement(const char* sql) {
     auto found = statements_.find(sql);
     if (found != statements_.end()) return found->second.get();
@@ -116,12 +140,14 @@ private:
   void setUp();
   void checkReadOnlySchema();
   int schemaVersion();
+  bool hasValueOrderIndex();
   void createSchema();
 
   std::string path_;
   pid_t pid_;
   bool readOnly_;
   std::unique_ptr<sqlite3, DatabaseCloser> db_;
+  std::int64_t writes_ = 0;
   // Keyed by the address of the statement's text: every text is a literal of this file.
   std::map<const char*, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> statements_;  // finalized before db_ closes
 };
@@ -260,15 +286,29 @@ void Connection::setUp() {
   }
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=ON");
-  if (schemaVersion() == kSchemaVersion) return;
+  if (schemaVersion() == kSchemaVersion && hasValueOrderIndex()) return;
   exec("BEGIN IMMEDIATE");
   try {
     createSchema();
+    // Databases made before the index get it here.
+    exec(kValueOrderIndex);
     exec("COMMIT");
   } catch (...) {
     rollback();
     throw;
   }
+}
+
+bool Connection::hasValueOrderIndex() {
+  Query query(*this, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_by_key'");
+  return query.step();
+}
+
+std::int64_t Connection::version() {
+  Query query(*this, "PRAGMA data_version");
+  const std::int64_t others = query.step() ? query.integer(0) : 0;
+  // Both counts stay far below 2^31 in one connection's life.
+  return (others << 32) + writes_;
 }
 
 int Connection::schemaVersion() {
@@ -302,6 +342,7 @@ public:
         Transaction transaction(connection);
         const LONG result = body(transaction);
         connection.exec(result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+        if (access == Access::Write) connection.noteWrite();
         return result;
       } catch (...) {
         connection.rollback();
@@ -309,6 +350,8 @@ public:
       }
     } catch (const SqliteFailure& failure) {
       return windowsError(failure.code, access);
+    } catch (const CycleInTree&) {
+      return ERROR_BADDB;
     } catch (const std::bad_alloc&) {
       return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -400,20 +443,26 @@ bool Transaction::hasSubKeys(KeyId key) {
 }
 
 std::size_t Transaction::depth(KeyId key) {
-  std::size_t levels = 0;
-  for (;;) {
-    Query query(connection_, "SELECT parent FROM keys WHERE id = ? AND parent IS NOT NULL");
-    if (!query.bind(key).step()) return levels;
-    key = query.integer(0);
-    ++levels;
-  }
+  // UNION (not UNION ALL) visits every key once, so the walk ends on a cycle too; the way up of a
+  // sound key ends at the one key without a parent, its hive.
+  Query query(connection_,
+              "WITH RECURSIVE up(id) AS (SELECT ? UNION "
+              "SELECT keys.parent FROM keys JOIN up ON keys.id = up.id WHERE keys.parent IS NOT NULL) "
+              "SELECT count(*), count(keys.id), coalesce(sum(keys.parent IS NULL), 0) "
+              "FROM up LEFT JOIN keys ON keys.id = up.id");
+  query.bind(key).step();
+  const std::int64_t visited = query.integer(0), found = query.integer(1), ends = query.integer(2);
+  if (found == 0) return 0;  // no such key
+  if (ends != 1 || found != visited) throw CycleInTree{};
+  return static_cast<std::size_t>(visited - 1);
 }
 
 namespace {
 
 // Deletes the keys below `top` (and `top` itself unless keepTop), deepest first, so that no delete
 // cascades further than into one key's values: a cascade through the tree would stop at SQLite's
-// trigger-depth limit and leave a deep tree undeletable.
+// trigger-depth limit and leave a deep tree undeletable. The walk down ends: a key has one parent, so
+// a cycle below `top` would have to pass through `top`, whose way up its callers have checked.
 void removeTree(Connection& connection, KeyId top, bool keepTop) {
   std::vector<KeyId> keys;
   {
@@ -439,10 +488,28 @@ void Transaction::removeKey(KeyId key) { removeTree(connection_, key, false); }
 
 void Transaction::clearKey(KeyId key) { removeTree(connection_, key, true); }
 
+namespace {
+
+// Whether the entry at index follows the one the position remembers, in the same database state.
+bool continues(const EnumPosition& position, KeyId key, DWORD index, std::int64_t version) {
+  return position.version == version && position.key == key && index > 0 && position.index == index - 1;
+}
+
+}  // namespace
+
 std::optional<std::string> Transaction::subKeyAt(KeyId key, DWORD index) {
-  Query query(connection_, "SELECT name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
-  if (!query.bind(key).bind(static_cast<std::int64_t>(index)).step()) return std::nullopt;
-  return query.text(0);
+  EnumPosition& position = connection_.subKeyPosition;
+  const std::int64_t version = connection_.version();
+  std::optional<std::string> name, fold;
+  if (continues(position, key, index, version)) {
+    Query next(connection_, "SELECT name, fold FROM keys WHERE parent = ? AND fold > ? ORDER BY fold LIMIT 1");
+    if (next.bind(key).bind(position.afterName).step()) name = next.text(0), fold = next.text(1);
+  } else {
+    Query query(connection_, "SELECT name, fold FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    if (query.bind(key).bind(static_cast<std::int64_t>(index)).step()) name = query.text(0), fold = query.text(1);
+  }
+  position = fold ? EnumPosition{key, index, *fold, 0, version} : EnumPosition{};
+  return name;
 }
 
 std::optional<Value> Transaction::findValue(KeyId key, const std::string& name) {
@@ -465,9 +532,19 @@ bool Transaction::removeValue(KeyId key, const std::string& name) {
 }
 
 std::optional<Value> Transaction::valueAt(KeyId key, DWORD index) {
-  Query query(connection_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
-  if (!query.bind(key).bind(static_cast<std::int64_t>(index)).step()) return std::nullopt;
-  return readValue(query);
+  EnumPosition& position = connection_.valuePosition;
+  const std::int64_t version = connection_.version();
+  std::optional<Value> value;
+  std::int64_t seq = 0;
+  if (continues(position, key, index, version)) {
+    Query next(connection_, "SELECT name, type, data, seq FROM vals WHERE key = ? AND seq > ? ORDER BY seq LIMIT 1");
+    if (next.bind(key).bind(position.afterSeq).step()) value = readValue(next), seq = next.integer(3);
+  } else {
+    Query query(connection_, "SELECT name, type, data, seq FROM vals WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
+    if (query.bind(key).bind(static_cast<std::int64_t>(index)).step()) value = readValue(query), seq = query.integer(3);
+  }
+  position = value ? EnumPosition{key, index, {}, seq, version} : EnumPosition{};
+  return value;
 }
 
 KeyInfo Transaction::info(KeyId key) {

@@ -19,6 +19,10 @@ constexpr KeyId kClassesRootId = 1;
 constexpr KeyId kCurrentUserId = 2;
 constexpr KeyId kLocalMachineId = 3;
 
+// The deepest a key may be created below its hive, as on Windows. (Databases made before the limit
+// may hold deeper trees.)
+constexpr std::size_t kMaxKeyDepth = 512;
+
 struct Value {
   std::string name;
   DWORD type = 0;
@@ -51,7 +55,8 @@ public:
   std::optional<KeyId> findSubKey(KeyId parent, const std::string& name);
   KeyId addSubKey(KeyId parent, const std::string& name);
   bool hasSubKeys(KeyId key);
-  // Levels between the key and its hive root (a hive root is at 0).
+  // Levels between the key and its hive root (a hive root is at 0); ERROR_BADDB when the way up is
+  // a cycle.
   std::size_t depth(KeyId key);
   // Removes the key with all its subkeys and values, however deep the tree.
   void removeKey(KeyId key);
@@ -78,7 +83,7 @@ enum class Access { Read, Write };
 // Runs body in a transaction on the database at registryPath(): a read transaction, or a write
 // transaction that holds the write lock from its start. body's result is returned; the transaction is
 // committed when that result is ERROR_SUCCESS and rolled back otherwise. A database failure gives
-// its Windows error (ERROR_CANTOPEN, ERROR_REGISTRY_CORRUPT, ERROR_CANTWRITE ...).
+// its Windows error (ERROR_CANTOPEN, ERROR_REGISTRY_CORRUPT, ERROR_CANTWRITE, ERROR_BADDB ...).
 LONG runTransaction(Access access, const std::function<LONG(Transaction&)>& body);
 
 }  // namespace winsys::reg

@@ -1,0 +1,120 @@
+// Enumerating a key's values and subkeys by index against reading the same entries by name, for a
+// small and a large key. Both walks cost one call per entry: enumeration must stay within a small
+// factor of the reads at every size, so the time per entry must not grow with the key.
+// Prints, per size, enumeration / reading by name, and the growth of the time per entry from the
+// small key to the large one.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bench_support.h"
+#include "winsys/registry.h"
+
+namespace {
+
+constexpr int64_t kSmall = 1000;
+constexpr int64_t kLarge = 16000;
+
+std::string entryName(int64_t n) { return "entry" + std::to_string(n); }
+
+// A key with n values and n subkeys, made once per size.
+HKEY filledKey(int64_t n) {
+  static std::map<int64_t, HKEY> keys;
+  HKEY& key = keys[n];
+  if (key) return key;
+  const std::string path = "Software\\Bench\\Size" + std::to_string(n);
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    std::abort();
+  for (int64_t i = 0; i < n; ++i) {
+    const DWORD data = static_cast<DWORD>(i);
+    HKEY sub = nullptr;
+    if (RegSetValueExA(key, entryName(i).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data) !=
+            ERROR_SUCCESS ||
+        RegCreateKeyExA(key, entryName(i).c_str(), 0, nullptr, 0, KEY_READ, nullptr, &sub, nullptr) != ERROR_SUCCESS)
+      std::abort();
+    RegCloseKey(sub);
+  }
+  return key;
+}
+
+void perEntry(benchmark::State& state) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+void EnumValues(benchmark::State& state) {
+  const HKEY key = filledKey(state.range(0));
+  for (auto _ : state) {
+    for (DWORD index = 0;; ++index) {
+      char name[64];
+      DWORD length = sizeof name;
+      if (RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    }
+  }
+  perEntry(state);
+}
+
+void ReadValuesByName(benchmark::State& state) {
+  const HKEY key = filledKey(state.range(0));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      DWORD data = 0, size = sizeof data;
+      RegQueryValueExA(key, entryName(i).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+    }
+  }
+  perEntry(state);
+}
+
+void EnumSubKeys(benchmark::State& state) {
+  const HKEY key = filledKey(state.range(0));
+  for (auto _ : state) {
+    for (DWORD index = 0;; ++index) {
+      char name[64];
+      DWORD length = sizeof name;
+      if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    }
+  }
+  perEntry(state);
+}
+
+void OpenSubKeysByName(benchmark::State& state) {
+  const HKEY key = filledKey(state.range(0));
+  for (auto _ : state) {
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      HKEY sub = nullptr;
+      if (RegOpenKeyExA(key, entryName(i).c_str(), 0, KEY_READ, &sub) == ERROR_SUCCESS) RegCloseKey(sub);
+    }
+  }
+  perEntry(state);
+}
+
+BENCHMARK(EnumValues)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(ReadValuesByName)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(EnumSubKeys)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(OpenSubKeysByName)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchsupport::RecordingReporter reporter;
+  {
+    benchsupport::PrivateFolders folders;
+    benchsupport::runBenchmarks(argc, argv, reporter);
+  }
+  const std::string small = "/" + std::to_string(kSmall), large = "/" + std::to_string(kLarge);
+  const double sizes = static_cast<double>(kLarge) / kSmall;
+  for (const auto& [walk, reads] : {std::pair<std::string, std::string>{"EnumValues", "ReadValuesByName"},
+                                    {"EnumSubKeys", "OpenSubKeysByName"}}) {
+    for (const std::string& size : {small, large}) {
+      const double ratio = reporter.ratio(walk + size, reads + size);
+      if (ratio >= 0) std::printf("%s / %s of %s entries: %.2f\n", walk.c_str(), reads.c_str(), size.c_str() + 1, ratio);
+    }
+    const double growth = reporter.ratio(walk + large, walk + small);
+    if (growth >= 0)
+      std::printf("%s: time per entry at %lld entries / at %lld: %.2f\n", walk.c_str(),
+                  static_cast<long long>(kLarge), static_cast<long long>(kSmall), growth / sizes);
+  }
+  return 0;
+}

@@ -1,0 +1,223 @@
+// The registry over a damaged tree (a cycle of parent rows, which integrity checks do not see), and
+// enumeration by index while the database changes between the calls.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+#include "registry_fixture.h"
+#include "test_env.h"
+
+using namespace regtest;
+
+namespace {
+
+class RegistryDamage : public ::testing::Test {
+protected:
+  RegistryDamage()
+      : path_(testenv::testDirectory() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+              ".db"),
+        registry_("ZAMO_REGISTRY", path_.c_str()) {}
+
+  // Runs SQL on the store itself, as damage or another program would.
+  void sql(const std::string& statement) {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(db.get(), statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+  }
+
+  std::string keysAndValues() {
+    std::string rows;
+    sqlite3* raw = nullptr;
+    sqlite3_open(path_.c_str(), &raw);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    const char* query =
+        "SELECT group_concat(id || ':' || coalesce(parent, '-') || ':' || name, ' ') FROM keys "
+        "WHERE name != 'Meanwhile';"
+        "SELECT group_concat(key || ':' || name, ' ') FROM vals "
+        "WHERE key NOT IN (SELECT id FROM keys WHERE name = 'Meanwhile')";
+    sqlite3_exec(
+        db.get(), query,
+        [](void* out, int, char** columns, char**) {
+          *static_cast<std::string*>(out) += std::string(columns[0] ? columns[0] : "") + "|";
+          return 0;
+        },
+        &rows, nullptr);
+    return rows;
+  }
+
+private:
+  std::string path_;
+  ScopedEnv registry_;
+};
+
+std::string enumKey(HKEY key, DWORD index, LONG& result) {
+  char name[256];
+  DWORD length = sizeof name;
+  result = RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+  return result == ERROR_SUCCESS ? std::string(name, length) : std::string();
+}
+
+std::string enumValue(HKEY key, DWORD index, LONG& result) {
+  char name[256];
+  DWORD length = sizeof name;
+  result = RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+  return result == ERROR_SUCCESS ? std::string(name, length) : std::string();
+}
+
+// Writes values under HKLM for as long as the parent works on the damaged tree; fails when a write
+// fails, as it would while a call held the write transaction.
+int writeMeanwhile(testenv::ChildProcess::Channel& channel) {
+  Key key;
+  if (create(HKEY_LOCAL_MACHINE, "Meanwhile", key) != ERROR_SUCCESS) return 1;
+  channel.signal();
+  for (int n = 0; n < 200; ++n)
+    if (setDword(key.get(), ("n" + std::to_string(n)).c_str(), static_cast<DWORD>(n)) != ERROR_SUCCESS) return 2;
+  return 0;
+}
+
+TEST_F(RegistryDamage, ParentCycleAnswersBadDbAndChangesNothing) {
+  Key a, c;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "Loop\\A\\B\\C", c), ERROR_SUCCESS);
+  ASSERT_EQ(open(HKEY_CURRENT_USER, "Loop\\A", a), ERROR_SUCCESS);
+  ASSERT_EQ(setDword(a.get(), "v", 1), ERROR_SUCCESS);
+  Key below;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "Top\\Below", below), ERROR_SUCCESS);
+
+  using Call = std::function<LONG()>;
+  const Call createBelowA = [&] {
+    Key made;
+    return create(a.get(), "New", made);
+  };
+  const Call createFromTheHive = [&] {
+    Key made;
+    return create(HKEY_CURRENT_USER, "Top\\Below\\New", made);
+  };
+  const Call subKeysOfA = [&] {
+    LONG result;
+    enumKey(a.get(), 0, result);
+    return result;
+  };
+  const Call enumerateTheHive = [&] {
+    LONG result;
+    enumKey(HKEY_CURRENT_USER, 0, result);
+    return result;
+  };
+  const Call valuesOfA = [&] {
+    LONG result;
+    enumValue(a.get(), 0, result);
+    return result;
+  };
+  struct Damage {
+    const char* what;
+    std::string damage, mend;
+    std::vector<Call> calls;
+  } damages[] = {
+      {"a key's parent is a key below it",
+       "UPDATE keys SET parent = (SELECT id FROM keys WHERE name = 'C') WHERE name = 'A'",
+       "UPDATE keys SET parent = (SELECT id FROM keys WHERE name = 'Loop') WHERE name = 'A'",
+       {createBelowA, [&] { return RegDeleteTreeA(a.get(), nullptr); }, subKeysOfA, valuesOfA,
+        [&] { return setDword(c.get(), "w", 2); }}},
+      {"a hive's parent is a key below it",
+       "UPDATE keys SET parent = (SELECT id FROM keys WHERE name = 'Below') WHERE id = 2",
+       "UPDATE keys SET parent = NULL WHERE id = 2",
+       {createFromTheHive, [&] { return RegDeleteTreeA(HKEY_CURRENT_USER, "Top"); }, enumerateTheHive,
+        [&] { return RegDeleteTreeA(below.get(), nullptr); }, createBelowA}},
+  };
+
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.what);
+    sql(damage.damage);
+    const std::string before = keysAndValues();
+    testenv::ChildProcess writer(writeMeanwhile);
+    ASSERT_TRUE(writer.channel().await());
+    for (std::size_t n = 0; n < damage.calls.size(); ++n) {
+      SCOPED_TRACE("call " + std::to_string(n));
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(damage.calls[n](), static_cast<LONG>(ERROR_BADDB));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(writer.wait(), 0);
+    EXPECT_EQ(keysAndValues(), before);
+    sql(damage.mend);
+  }
+  // Mended, the tree answers again.
+  for (const Call& call : {createBelowA, createFromTheHive, subKeysOfA, enumerateTheHive, valuesOfA})
+    EXPECT_EQ(call(), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Loop"), ERROR_SUCCESS);
+}
+
+// Enumeration by index goes on from where the last call stopped; a change between two calls, by this
+// process or another, must give what the index means in the changed database.
+TEST_F(RegistryDamage, EnumerationByIndexFollowsChangesBetweenCalls) {
+  struct Case {
+    const char* what;
+    bool subKeys;
+    bool otherProcess;
+  } cases[] = {
+      {"subkeys, changed here", true, false},
+      {"subkeys, changed by another process", true, true},
+      {"values, changed here", false, false},
+      {"values, changed by another process", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Key key;
+    ASSERT_EQ(create(HKEY_CURRENT_USER, "Listed", key), ERROR_SUCCESS);
+    // Subkeys sort by name, values keep the order they were set in.
+    for (const char* name : {"b", "d", "f", "h"}) {
+      Key sub;
+      ASSERT_EQ(c.subKeys ? create(key.get(), name, sub) : setDword(key.get(), name, 0), ERROR_SUCCESS);
+    }
+    const auto at = [&](DWORD index) {
+      LONG result;
+      const std::string name = c.subKeys ? enumKey(key.get(), index, result) : enumValue(key.get(), index, result);
+      return result == ERROR_SUCCESS ? name : result == ERROR_NO_MORE_ITEMS ? std::string("end") : "error";
+    };
+    const auto change = [&](const std::function<void()>& body) {
+      if (!c.otherProcess) return body();
+      testenv::ChildProcess child([&](testenv::ChildProcess::Channel&) {
+        body();
+        return 0;
+      });
+      ASSERT_EQ(child.wait(), 0);
+    };
+    EXPECT_EQ(at(0), "b");
+    EXPECT_EQ(at(1), "d");
+    change([&] {
+      if (c.subKeys) {
+        RegDeleteKeyA(key.get(), "b");
+      } else {
+        RegDeleteValueA(key.get(), "b");
+      }
+    });
+    EXPECT_EQ(at(2), "h");
+    change([&] {
+      if (c.subKeys) {
+        Key sub;
+        create(key.get(), "a", sub);
+      } else {
+        setDword(key.get(), "a", 0);
+      }
+    });
+    EXPECT_EQ(at(3), c.subKeys ? "h" : "a");
+    EXPECT_EQ(at(4), "end");
+    // Removing entry 0 again and again empties the key.
+    for (int n = 0; n < 4; ++n) {
+      const std::string first = at(0);
+      ASSERT_NE(first, "end");
+      ASSERT_EQ(c.subKeys ? RegDeleteKeyA(key.get(), first.c_str()) : RegDeleteValueA(key.get(), first.c_str()),
+                ERROR_SUCCESS);
+    }
+    EXPECT_EQ(at(0), "end");
+    key.reset();
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Listed"), ERROR_SUCCESS);
+  }
+}
+
+}  // namespace
