@@ -44,50 +44,53 @@ void perEntry(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void EnumValues(benchmark::State& state) {
+// Walks the key's entries by index with one of the two enumeration calls.
+template <class EntryAt>
+void enumerate(benchmark::State& state, EntryAt entryAt) {
   const HKEY key = filledKey(state.range(0));
   for (auto _ : state) {
     for (DWORD index = 0;; ++index) {
       char name[64];
       DWORD length = sizeof name;
-      if (RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (entryAt(key, index, name, &length) != ERROR_SUCCESS) break;
     }
   }
+  perEntry(state);
+}
+
+void EnumValues(benchmark::State& state) {
+  enumerate(state, [](HKEY key, DWORD index, char* name, DWORD* length) {
+    return RegEnumValueA(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+// Reads each of the key's entries by its name.
+template <class ReadEntry>
+void readByName(benchmark::State& state, ReadEntry readEntry) {
+  const HKEY key = filledKey(state.range(0));
+  for (auto _ : state)
+    for (int64_t i = 0; i < state.range(0); ++i) readEntry(key, entryName(i).c_str());
   perEntry(state);
 }
 
 void ReadValuesByName(benchmark::State& state) {
-  const HKEY key = filledKey(state.range(0));
-  for (auto _ : state) {
-    for (int64_t i = 0; i < state.range(0); ++i) {
-      DWORD data = 0, size = sizeof data;
-      RegQueryValueExA(key, entryName(i).c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
-    }
-  }
-  perEntry(state);
+  readByName(state, [](HKEY key, const char* name) {
+    DWORD data = 0, size = sizeof data;
+    RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&data), &size);
+  });
 }
 
 void EnumSubKeys(benchmark::State& state) {
-  const HKEY key = filledKey(state.range(0));
-  for (auto _ : state) {
-    for (DWORD index = 0;; ++index) {
-      char name[64];
-      DWORD length = sizeof name;
-      if (RegEnumKeyExA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    }
-  }
-  perEntry(state);
+  enumerate(state, [](HKEY key, DWORD index, char* name, DWORD* length) {
+    return RegEnumKeyExA(key, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 void OpenSubKeysByName(benchmark::State& state) {
-  const HKEY key = filledKey(state.range(0));
-  for (auto _ : state) {
-    for (int64_t i = 0; i < state.range(0); ++i) {
-      HKEY sub = nullptr;
-      if (RegOpenKeyExA(key, entryName(i).c_str(), 0, KEY_READ, &sub) == ERROR_SUCCESS) RegCloseKey(sub);
-    }
-  }
-  perEntry(state);
+  readByName(state, [](HKEY key, const char* name) {
+    HKEY sub = nullptr;
+    if (RegOpenKeyExA(key, name, 0, KEY_READ, &sub) == ERROR_SUCCESS) RegCloseKey(sub);
+  });
 }
 
 BENCHMARK(EnumValues)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Repetitions(3);

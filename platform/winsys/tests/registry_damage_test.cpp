@@ -16,17 +16,12 @@ using namespace regtest;
 
 namespace {
 
-class RegistryDamage : public ::testing::Test {
+class RegistryDamage : public PerTestDatabase {
 protected:
-  RegistryDamage()
-      : path_(testenv::testDirectory() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-              ".db"),
-        registry_("ZAMO_REGISTRY", path_.c_str()) {}
-
   // Runs SQL on the store itself, as damage or another program would.
   void sql(const std::string& statement) {
     sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(path().c_str(), &raw), SQLITE_OK);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
     ASSERT_EQ(sqlite3_exec(db.get(), statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
   }
@@ -34,7 +29,7 @@ protected:
   std::string keysAndValues() {
     std::string rows;
     sqlite3* raw = nullptr;
-    sqlite3_open(path_.c_str(), &raw);
+    sqlite3_open(path().c_str(), &raw);
     std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
     const char* query =
         "SELECT group_concat(id || ':' || coalesce(parent, '-') || ':' || name, ' ') FROM keys "
@@ -50,10 +45,6 @@ protected:
         &rows, nullptr);
     return rows;
   }
-
-private:
-  std::string path_;
-  ScopedEnv registry_;
 };
 
 std::string enumKey(HKEY key, DWORD index, LONG& result) {

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "scoped_env.h"
+#include "test_env.h"
 #include "winsys/registry.h"
 
 namespace regtest {
@@ -94,5 +97,20 @@ inline std::vector<std::string> valueNames(HKEY key) {
 }
 
 using testenv::ScopedEnv;
+
+// Gives each test a database of its own, so that a program also passes run whole.
+class PerTestDatabase : public ::testing::Test {
+protected:
+  PerTestDatabase()
+      : path_(testenv::testDirectory() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+              ".db"),
+        registry_("ZAMO_REGISTRY", path_.c_str()) {}
+
+  const std::string& path() const { return path_; }
+
+private:
+  std::string path_;
+  ScopedEnv registry_;
+};
 
 }  // namespace regtest

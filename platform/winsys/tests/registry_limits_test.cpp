@@ -19,20 +19,7 @@ using namespace regtest;
 
 namespace {
 
-// Each test gets a database of its own, so that the program also passes run whole.
-class RegistryLimits : public ::testing::Test {
-protected:
-  RegistryLimits()
-      : path_(testenv::testDirectory() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-              ".db"),
-        registry_("ZAMO_REGISTRY", path_.c_str()) {}
-
-  const std::string& path() const { return path_; }
-
-private:
-  std::string path_;
-  ScopedEnv registry_;
-};
+using RegistryLimits = PerTestDatabase;
 
 // "L1\L2\...\L<levels>"
 std::string chain(int levels) {
