@@ -54,7 +54,8 @@ bool CVelliqor::invokeInsertCommand(const boost::shared_ptr<CComponent>& compone
   if (!paper) return false;
   CHostJournal::record("invokeInsertCommand " + component->getType());
   if (index < 0) component->graphicsItem()->setZValue(paper->getComponentCount());
-  velliqor::issueCommand(document, paper->getID(), velliqor::makeInsertCommand(document, component, paper->getID(), index));
+  velliqor::issueCommand(document, paper->getID(),
+                         velliqor::makeInsertCommand(document, component, paper->getID(), index));
   return component->getPaper() == paper;
 }
 
