@@ -9,6 +9,7 @@ packages=(
   libxcb1-dev
   xvfb xauth procps xdotool x11-utils xcompmgr imagemagick openbox
   libzinnia-dev tegaki-zinnia-japanese tegaki-zinnia-simplified-chinese
+  fonts-noto-cjk
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,11 +2,12 @@
 
 #include <QActionGroup>
 #include <QDockWidget>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUndoStack>
+#include <QUndoGroup>
 #include <exception>
 
 #include "velliqor/action.h"
@@ -19,6 +20,7 @@
 #include "velliqor/handwritingconversion.h"
 #include "velliqor/log.h"
 #include "velliqor/messagebox.h"
+#include "velliqor/pageturn.h"
 #include "velliqor/paper.h"
 #include "velliqor/plugin.h"
 #include "velliqor/pluginmanager.h"
@@ -69,6 +71,12 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   CAction* recognize = core_.actionManager()->getAction(CRecognizeHandwritingAction::kName);
   tools_->addSeparator();
   tools_->addAction(recognize);
+  tools_->addSeparator();
+  tools_->addAction(core_.actionManager()->getAction(CTurnPageAction::kPrevious));
+  pageNumber_ = new QLabel(tools_);
+  pageNumber_->setObjectName("pagenumber");
+  tools_->addWidget(pageNumber_);
+  tools_->addAction(core_.actionManager()->getAction(CTurnPageAction::kNext));
   devices_ = new QToolBar(this);
   addToolBar(Qt::BottomToolBarArea, devices_);
 
@@ -83,6 +91,7 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   connect(&core_, &CVelliqorCore::menuChanged, this, &CMainWindow::rebuildMenu);
   connect(&core_, &CVelliqorCore::externalDevicesChanged, this, &CMainWindow::rebuildDevices);
   connect(core_.workspace(), &CWorkspace::currentPageChanged, this, &CMainWindow::rebuildTopics);
+  connect(core_.workspace(), &CWorkspace::currentPageChanged, this, &CMainWindow::showPageNumber);
   connect(core_.workspace()->getCurrentDocument(), &CDocument::topicsChanged, this, &CMainWindow::rebuildTopics);
   connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, this, &CMainWindow::retitle);
   rebuildTopics();
@@ -96,10 +105,11 @@ CMainWindow::~CMainWindow() {
 
 void CMainWindow::buildMenus() {
   editMenu_ = menuBar()->addMenu(QString());
-  QUndoStack* stack = core_.workspace()->getCurrentDocument()->undoStack();
-  QAction* undo = stack->createUndoAction(this);
+  // Undo and redo act on the history of the page shown.
+  QUndoGroup* history = core_.workspace()->getCurrentDocument()->undoGroup();
+  QAction* undo = history->createUndoAction(this);
   undo->setShortcut(QKeySequence::Undo);
-  QAction* redo = stack->createRedoAction(this);
+  QAction* redo = history->createRedoAction(this);
   redo->setShortcut(QKeySequence::Redo);
   editMenu_->addAction(undo);
   editMenu_->addAction(redo);
@@ -210,6 +220,8 @@ void CMainWindow::closePage() {
   }
 }
 
+void CMainWindow::showPageNumber() { pageNumber_->setText(pageNumberText(*core_.workspace())); }
+
 void CMainWindow::retitle() {
   const bool japanese = CVelliqorCore::currentLocaleSetting() == QLatin1String("ja");
   editMenu_->setTitle(title("menu.edit", japanese));
@@ -220,4 +232,5 @@ void CMainWindow::retitle() {
   tools_->setWindowTitle(title("strip.tools", japanese));
   devices_->setWindowTitle(title("strip.devices", japanese));
   if (auto* dock = findChild<QDockWidget*>("topics")) dock->setWindowTitle(title("dock.topics", japanese));
+  showPageNumber();
 }

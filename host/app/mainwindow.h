@@ -6,6 +6,7 @@
 
 class CPluginManagerEx;
 class CVelliqorCore;
+class QLabel;
 class QListWidget;
 class QMenu;
 class QToolBar;
@@ -26,6 +27,7 @@ private:
   void retitle();
   void selectTopicRow(int row);
   void closePage();
+  void showPageNumber();
 
   CVelliqorCore& core_;
   CPluginManagerEx& plugins_;
@@ -37,4 +39,5 @@ private:
   QToolBar* tools_ = nullptr;
   QToolBar* devices_ = nullptr;
   QListWidget* topics_ = nullptr;
+  QLabel* pageNumber_ = nullptr;
 };

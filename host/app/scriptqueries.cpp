@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QToolBar>
@@ -58,6 +59,11 @@ QString describeCurrentPage(CVelliqorCore& core) {
   QStringList parts{topic->typeName() + QLatin1Char(':')};
   for (const auto& component : paper->getComponents()) parts << component->getType();
   return parts.join(QLatin1Char(' '));
+}
+
+QString describePageNumber(CMainWindow& window) {
+  auto* label = window.findChild<QLabel*>(QStringLiteral("pagenumber"));
+  return label && label->isVisible() ? label->text() : QString();
 }
 
 QString describeMessageBox() {

@@ -8,6 +8,8 @@ class CVelliqorCore;
 
 // "<topic type>: <component type>..." of the page shown now.
 QString describeCurrentPage(CVelliqorCore& core);
+// The page number that the window shows ("page <n> of <m>").
+QString describePageNumber(CMainWindow& window);
 // "<title>: <text>" of the message box that is open.
 QString describeMessageBox();
 // "<x> <y> <width> <height> [...]" in screen pixels of what the user would point at:

@@ -108,10 +108,12 @@ bool CScriptRunner::run(const QString& command) {
     return true;
   }
   if (verb == QLatin1String("screenshot")) return !argument.isEmpty() && window_.grab().save(argument);
-  if (verb == QLatin1String("page") || verb == QLatin1String("where") || verb == QLatin1String("box")) {
-    const QString answer = verb == QLatin1String("page")  ? describeCurrentPage(core_)
-                           : verb == QLatin1String("box") ? describeMessageBox()
-                                                          : locateOnScreen(argument, window_);
+  if (verb == QLatin1String("page") || verb == QLatin1String("where") || verb == QLatin1String("box") ||
+      verb == QLatin1String("page-number")) {
+    const QString answer = verb == QLatin1String("page")          ? describeCurrentPage(core_)
+                           : verb == QLatin1String("box")         ? describeMessageBox()
+                           : verb == QLatin1String("page-number") ? describePageNumber(window_)
+                                                                  : locateOnScreen(argument, window_);
     if (answer.isEmpty()) return false;
     std::printf("%s %s\n", qPrintable(command), qPrintable(answer));
     return true;

@@ -1,13 +1,14 @@
 #pragma once
 // Drives the host without a person: one command after another, each once the event loop is idle
 // (also the event loop of a modal dialog that an earlier command opened).
-//   trigger <action>       run an action as its menu entry does
+//   trigger <action>       run an action as its menu entry does (page.previous, page.next turn pages)
 //   select-topic <index>   make a topic of the document current
 //   close-page             close the current page (not the whiteboard), as the menu's "Close page"
 //   tool <name>            choose a board tool
 //   language <en|ja>       switch the user-interface language
 //   screenshot <file>      save a picture of the main window
 //   page                   print "page <topic type>: <component types>" of the page shown
+//   page-number            print "page-number page <n> of <m>" as the window shows it
 //   where <what>           print "where <what> <x> <y> <w> <h>" (see scriptqueries.h)
 //   box                    print "box <title>: <text>" of the open message box
 //   uninstall <plug-in id> remove a plug-in (onUninstallation, tearDown)

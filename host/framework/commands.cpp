@@ -122,15 +122,21 @@ private:
 
 }  // namespace
 
-void issueCommand(CDocument* document, QUndoCommand* command) {
+void issueCommand(CDocument* document, qint64 paperId, QUndoCommand* command) {
   Batch& current = batch();
+  QUndoStack* stack = document->undoStackOf(paperId);
   if (current.depth == 0) {
-    document->undoStack()->push(command);
+    if (stack) {
+      stack->push(command);
+    } else {  // not a page of the document: nothing to change, nothing to undo
+      delete command;
+    }
     return;
   }
+  // A batch is one step of the page its first command changes.
   if (!current.command) {
     current.command = std::make_unique<BatchCommand>();
-    current.stack = document->undoStack();
+    current.stack = stack;
   }
   command->redo();
   new Adopted(command, current.command.get());

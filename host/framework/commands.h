@@ -10,9 +10,9 @@ class QUndoCommand;
 
 namespace velliqor {
 
-// Runs the command now. Inside a batch it joins the batch; otherwise it becomes an undo step of
-// the document on its own.
-void issueCommand(CDocument* document, QUndoCommand* command);
+// Runs the command, which changes the page paperId, now. Inside a batch it joins the batch;
+// otherwise it becomes an undo step of that page on its own.
+void issueCommand(CDocument* document, qint64 paperId, QUndoCommand* command);
 
 QUndoCommand* makeInsertCommand(CDocument* document, const boost::shared_ptr<CComponent>& component, qint64 paperId,
                                 int index);

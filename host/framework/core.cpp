@@ -16,6 +16,8 @@
 #include "velliqor/handwritingconversion.h"
 #include "velliqor/journal.h"
 #include "velliqor/languagemanager.h"
+#include "velliqor/messagebox.h"
+#include "velliqor/pageturn.h"
 #include "velliqor/paper.h"
 #include "velliqor/privilegemanager.h"
 #include "velliqor/recognizer.h"
@@ -71,11 +73,29 @@ private:
   bool showing_ = false;  // the desktop shows because of this entry
 };
 
-// Board calibration needs a touch board; without one there is nothing to adjust.
+// Board calibration lines a touch board's pen up with the picture. This host draws with the mouse
+// or a tablet that the system has already mapped, so there is nothing to adjust: the user is told so
+// rather than left wondering whether anything happened.
 class CalibrateAction : public CAction {
 public:
   CalibrateAction() : CAction(QStringLiteral("settings.calibrate"), QIcon(), nullptr) {}
-  QString getLabelText() const override { return QStringLiteral("Calibrate"); }
+  QString getLabelText() const override {
+    return japanese() ? QString::fromUtf8("キャリブレーション") : QStringLiteral("Calibrate");
+  }
+  void exec(bool) override {
+    const QString text =
+        japanese() ? QString::fromUtf8("キャリブレーションは、タッチボードのペン位置を画面の表示に合わせる機能です。"
+                                       "このボードにはキャリブレーションが必要なペン機器が接続されていないため、"
+                                       "調整するものはありません。")
+                   : QStringLiteral("Calibration lines a touch board's pen up with the picture on the screen. No pen "
+                                    "device that needs calibrating is connected to this board, so there is nothing "
+                                    "to adjust.");
+    CActionUtilities::messageBox(CActionUtilities::MessageBoxInformation, CVelliqor::getGUIManager()->getMainWindow(),
+                                 getLabelText(), text, QMessageBox::Ok, QMessageBox::Ok);
+  }
+
+private:
+  static bool japanese() { return CVelliqorCore::currentLocaleSetting() == QLatin1String("ja"); }
 };
 }  // namespace
 
@@ -155,7 +175,11 @@ void CVelliqorCore::registerBuiltinActions() {
   actions_->registerAction(boost::shared_ptr<CAction>(new CalibrateAction));
   // Shown by the main window in its Edit menu and on the board tools' strip.
   actions_->registerAction(boost::shared_ptr<CAction>(new CRecognizeHandwritingAction));
+  actions_->registerAction(boost::shared_ptr<CAction>(new CTurnPageAction(*workspace_, -1)));
+  actions_->registerAction(boost::shared_ptr<CAction>(new CTurnPageAction(*workspace_, 1)));
   addActionToMenuUnder("menu.view", "topic.desktop");
+  addActionToMenuUnder("menu.view", CTurnPageAction::kPrevious);
+  addActionToMenuUnder("menu.view", CTurnPageAction::kNext);
   addActionToMenuUnder("menu.settings", "settings.calibrate");
 }
 

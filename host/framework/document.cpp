@@ -1,12 +1,13 @@
 #include "velliqor/document.h"
 
+#include <QUndoGroup>
 #include <QUndoStack>
 
 #include "velliqor/component.h"
 #include "velliqor/paper.h"
 #include "velliqor/topic.h"
 
-CDocument::CDocument(bool withWhiteboard) : undoStack_(std::make_unique<QUndoStack>()) {
+CDocument::CDocument(bool withWhiteboard) : undoGroup_(std::make_unique<QUndoGroup>()) {
   if (!withWhiteboard) return;
   boost::shared_ptr<CTopic> whiteboard(new CTopic(QStringLiteral("Whiteboard")));
   whiteboard->appendNewPaper();
@@ -16,7 +17,7 @@ CDocument::CDocument(bool withWhiteboard) : undoStack_(std::make_unique<QUndoSta
 
 CDocument::~CDocument() {
   // Commands refer to pages and components by id; drop them before the topics go.
-  undoStack_->clear();
+  undoStacks_.clear();
   // Topics in reverse order: the last opened is the first closed.
   while (!topics_.isEmpty()) topics_.removeLast();
 }
@@ -43,6 +44,7 @@ boost::shared_ptr<CTopic> CDocument::removeTopic(int index) {
   if (index < 0 || index >= topics_.size()) return boost::shared_ptr<CTopic>();
   boost::shared_ptr<CTopic> topic = topics_.takeAt(index);
   if (topic.get() == whiteboard_) whiteboard_ = nullptr;
+  dropUndoStacksOf(*topic);
   emit topicsChanged();
   return topic;
 }
@@ -61,4 +63,23 @@ CComponent* CDocument::findComponent(qint64 componentId) const {
     }
   }
   return nullptr;
+}
+
+QUndoStack* CDocument::undoStackOf(qint64 paperId) {
+  auto found = undoStacks_.find(paperId);
+  if (found != undoStacks_.end()) return found->second.get();
+  if (!findPaper(paperId)) return nullptr;
+  auto stack = std::make_unique<QUndoStack>();
+  undoGroup_->addStack(stack.get());
+  return undoStacks_.emplace(paperId, std::move(stack)).first->second.get();
+}
+
+QUndoStack* CDocument::undoStack() const { return undoGroup_->activeStack(); }
+
+void CDocument::setShownPage(qint64 paperId) {
+  undoGroup_->setActiveStack(paperId == -1 ? nullptr : undoStackOf(paperId));
+}
+
+void CDocument::dropUndoStacksOf(const CTopic& topic) {
+  for (int i = 0; i < topic.getPaperCount(); ++i) undoStacks_.erase(topic.getPaperAt(i)->getID());
 }

@@ -54,22 +54,27 @@ bool CVelliqor::invokeInsertCommand(const boost::shared_ptr<CComponent>& compone
   if (!paper) return false;
   CHostJournal::record("invokeInsertCommand " + component->getType());
   if (index < 0) component->graphicsItem()->setZValue(paper->getComponentCount());
-  velliqor::issueCommand(document, velliqor::makeInsertCommand(document, component, paper->getID(), index));
+  velliqor::issueCommand(document, paper->getID(),
+                         velliqor::makeInsertCommand(document, component, paper->getID(), index));
   return component->getPaper() == paper;
 }
 
 bool CVelliqor::invokeUpdatePropertyCommand(qint64 componentId, const QString& name, const QVariant& value) {
   CDocument* document = currentDocument();
-  if (!document || !document->findComponent(componentId)) return false;
+  CComponent* component = document ? document->findComponent(componentId) : nullptr;
+  if (!component) return false;
   CHostJournal::record("invokeUpdatePropertyCommand " + name);
-  velliqor::issueCommand(document, velliqor::makeUpdatePropertyCommand(document, componentId, name, value));
+  velliqor::issueCommand(document, component->getPaper()->getID(),
+                         velliqor::makeUpdatePropertyCommand(document, componentId, name, value));
   return true;
 }
 
 bool CVelliqor::invokeRemoveCommand(qint64 componentId) {
   CDocument* document = currentDocument();
-  if (!document || !document->findComponent(componentId)) return false;
+  CComponent* component = document ? document->findComponent(componentId) : nullptr;
+  if (!component) return false;
   CHostJournal::record("invokeRemoveCommand");
-  velliqor::issueCommand(document, velliqor::makeRemoveCommand(document, componentId));
+  velliqor::issueCommand(document, component->getPaper()->getID(),
+                         velliqor::makeRemoveCommand(document, componentId));
   return true;
 }

@@ -14,6 +14,7 @@ CWorkspace::~CWorkspace() { closeDocument(); }
 void CWorkspace::show(CTopic* topic, CPaper* paper) {
   topic_ = topic;
   paper_ = paper;
+  if (document_) document_->setShownPage(paper ? paper->getID() : -1);
   if (CVelliqorView* view = CVelliqor::getView()) view->showPaper(topic, paper);
   emit currentPageChanged(topic, paper);
 }
@@ -39,6 +40,18 @@ bool CWorkspace::reselectCurrentTopic() {
   CTopic* topic = topic_;
   topic->leaveTopic();
   select(topic, topic);
+  return true;
+}
+
+CPaper* CWorkspace::pageAfter(int step) const {
+  if (!topic_ || !paper_) return nullptr;
+  return topic_->getPaperAt(topic_->getPaperIndex(paper_->getID()) + step);
+}
+
+bool CWorkspace::turnPage(int step) {
+  CPaper* page = pageAfter(step);
+  if (!page) return false;
+  setCurrentTopicAndPage(topic_, page->getID(), -1, true);
   return true;
 }
 

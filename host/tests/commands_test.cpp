@@ -2,6 +2,7 @@
 #include "velliqor/topic.h"
 #include <gtest/gtest.h>
 
+#include <QUndoGroup>
 #include <QUndoStack>
 
 #include "velliqor/batchmodescope.h"
@@ -108,18 +109,19 @@ TEST_F(CommandsTest, ComponentTypes) {
   EXPECT_TRUE(CComponent::create("image"));
 }
 
-TEST_F(CommandsTest, UndoAfterThePageWentDoesNothing) {
+TEST_F(CommandsTest, APagesHistoryGoesWithThePage) {
   CDocument* document = kit.core().workspace()->getCurrentDocument();
   boost::shared_ptr<CTopic> topic(new CTopic("extra"));
-  topic->appendNewPaper();
+  const qint64 gone = topic->appendNewPaper()->getID();
   document->addTopic(topic);
   kit.core().workspace()->setCurrentTopicAndPage(topic.get(), -1, -1, true);
   insertLine();
+  ASSERT_EQ(stack()->count(), 1);
   kit.core().workspace()->deleteTopic(document->getTopicIndex(topic.get()));
   topic.reset();
-  stack()->undo();
-  stack()->redo();
-  EXPECT_EQ(stack()->count(), 1);
+  EXPECT_EQ(document->undoStackOf(gone), nullptr);
+  kit.core().workspace()->setCurrentTopicAndPage(document->getWhiteboardTopic(), -1, -1, true);
+  EXPECT_FALSE(document->undoGroup()->canUndo());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QTranslator>
 #include <QUrl>
 #include <boost/shared_ptr.hpp>
@@ -13,6 +15,7 @@
 #include "settingsdialog.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/log.h"
+#include "velliqor/messagebox.h"
 #include "velliqor/pluginframe.h"
 #include "velliqor/pluginmanager.h"
 #include "velliqor/recognizer.h"
@@ -113,13 +116,26 @@ bool CInkReader::showSettingsUi(QWidget* parent) {
 
 bool CInkReader::showAbout(QWidget* parent) { return showAboutAppWnd(parent); }
 
-bool CInkReader::showHelp(QWidget*) {
+bool CInkReader::showHelp(QWidget* parent) {
   // The installed-plug-ins home is an absolute path: its leading '/' is the one after "file://".
   QString folder = packageFolderPath();
   if (folder.startsWith(QLatin1Char('/'))) folder.remove(0, 1);
   const QString url = QStringLiteral("file:///") + folder + QStringLiteral("/help/HandwritingRecognition_help_") +
                       readHelpLocale() + QStringLiteral("/index.html");
-  QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+  const QUrl page(url, QUrl::TolerantMode);
+  // Opening fails quietly on a desktop without a browser and for a language without a page: the
+  // user learns where the page belongs instead of seeing nothing.
+  const QString path = QDir::toNativeSeparators(page.toLocalFile());
+  if (!QFileInfo(path).isFile()) {
+    CActionUtilities::messageBox(CActionUtilities::MessageBoxWarning, parent, getPluginName(),
+                                 tr("The help page is not installed. It belongs at:\n%1").arg(path), QMessageBox::Ok,
+                                 QMessageBox::Ok);
+  } else if (!QDesktopServices::openUrl(page)) {
+    CActionUtilities::messageBox(CActionUtilities::MessageBoxInformation, parent, getPluginName(),
+                                 tr("The help page cannot be opened on this desktop. Open it in a web browser:\n%1")
+                                     .arg(path),
+                                 QMessageBox::Ok, QMessageBox::Ok);
+  }
   return true;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// A document: its topics, the whiteboard topic among them, and its undo history.
+// A document: its topics, the whiteboard topic among them, and the undo history of each page.
 #include <QList>
 #include <QObject>
 #include <boost/shared_ptr.hpp>
+#include <map>
 #include <memory>
 
 class CTopic;
+class QUndoGroup;
 class QUndoStack;
 
 class CDocument : public QObject {
@@ -29,7 +31,14 @@ public:
   // Test switch: forget the whiteboard topic (the topic itself stays).
   void setWhiteboardTopic(CTopic* topic) { whiteboard_ = topic; }
 
-  QUndoStack* undoStack() const { return undoStack_.get(); }
+  // Each page keeps its own history, so that undo never changes a page the user does not see.
+  // The history of a page of this document, made on first use; null for a page it does not hold.
+  QUndoStack* undoStackOf(qint64 paperId);
+  // The history of the page shown (null while none is); the group's undo follows it.
+  QUndoStack* undoStack() const;
+  QUndoGroup* undoGroup() const { return undoGroup_.get(); }
+  // The workspace tells which page is shown (-1: none).
+  void setShownPage(qint64 paperId);
 
 signals:
   void topicsChanged();
@@ -37,5 +46,9 @@ signals:
 private:
   QList<boost::shared_ptr<CTopic>> topics_;
   CTopic* whiteboard_ = nullptr;
-  std::unique_ptr<QUndoStack> undoStack_;
+  void dropUndoStacksOf(const CTopic& topic);
+
+  std::unique_ptr<QUndoGroup> undoGroup_;
+  // Declared after the group: a stack leaves the group as it goes.
+  std::map<qint64, std::unique_ptr<QUndoStack>> undoStacks_;
 };

@@ -25,6 +25,11 @@ public:
   // page whose player has gone): leaveTopic, then selectTopic. Failing, it behaves as
   // setCurrentTopicAndPage. False when nothing is current.
   bool reselectCurrentTopic();
+  // The page step pages after (negative: before) the one shown, in the topic shown; null when the
+  // topic has no such page.
+  CPaper* pageAfter(int step) const;
+  // Shows that page; false when there is none.
+  bool turnPage(int step);
   // Removes the topic at index from the current document and destroys it; the current topic is left
   // first, and then nothing is current.
   void deleteTopic(int index);

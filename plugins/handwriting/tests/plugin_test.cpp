@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTimer>
@@ -244,27 +245,48 @@ public slots:
   void open(const QUrl& url) { urls << url; }
 };
 
-TEST_F(InkReaderPluginTest, HelpPageOfTheHostLocale) {
+TEST_F(InkReaderPluginTest, HelpOpensTheInstalledPageOfTheHostLocaleOrSaysWhereItIs) {
   IPlugin* plugin = loadAndSetUp();
   ASSERT_TRUE(plugin);
   UrlRecorder recorder;
-  QDesktopServices::setUrlHandler("file", &recorder, "open");
   struct Case {
     const char* locale;  // null: no setting
     const char* folder;
+    bool opener;         // the desktop has a program that opens the page
+    const char* toldAbout;  // the start of the box's text; null: no box
   };
-  const Case cases[] = {{nullptr, "en"}, {"ja", "ja"}, {"pt_BR", "pt_BR"}};
+  const Case cases[] = {
+      {nullptr, "en", true, nullptr},
+      {"ja", "ja", true, nullptr},
+      {"en", "en", false, "The help page cannot be opened on this desktop."},
+      {"pt_BR", "pt_BR", true, "The help page is not installed."},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
     QSettings host("ZaviravOror", "Dravelin Software");
     if (c.locale) host.setValue("locale", c.locale); else host.remove("locale");
     host.sync();
+    // Without a handler the offscreen desktop opens nothing, as a desktop without a browser.
+    if (c.opener) QDesktopServices::setUrlHandler("file", &recorder, "open");
     recorder.urls.clear();
+    const int boxesBefore = kit.messageBoxes().size();
     EXPECT_TRUE(plugin->showHelp(nullptr));
-    ASSERT_EQ(recorder.urls.size(), 1);
-    EXPECT_EQ(recorder.urls[0].toLocalFile(), kit.pluginsFolder() + "/" + kPackage +
-                                                  "/help/HandwritingRecognition_help_" + c.folder + "/index.html");
+    QDesktopServices::unsetUrlHandler("file");
+    const QString page = kit.pluginsFolder() + "/" + kPackage + "/help/HandwritingRecognition_help_" + c.folder +
+                         "/index.html";
+    const QList<CMessageBoxRecord> boxes = kit.messageBoxes().mid(boxesBefore);
+    if (!c.toldAbout) {
+      ASSERT_EQ(recorder.urls.size(), 1);
+      EXPECT_EQ(recorder.urls[0].toLocalFile(), page);
+      EXPECT_TRUE(QFileInfo(page).isFile()) << "no help page installed for " << c.folder;
+      EXPECT_TRUE(boxes.isEmpty());
+      continue;
+    }
+    EXPECT_TRUE(recorder.urls.isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].text.startsWith(c.toldAbout)) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith("\n" + page)) << "the box does not say where the page is";
   }
-  QDesktopServices::unsetUrlHandler("file");
 }
 
 TEST_F(InkReaderPluginTest, UninstallationDeletesTheSettingsFile) {

@@ -46,4 +46,19 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>CInkReader</name>
+    <message>
+        <source>The help page is not installed. It belongs at:
+%1</source>
+        <translation>ヘルプページがインストールされていません。本来の場所:
+%1</translation>
+    </message>
+    <message>
+        <source>The help page cannot be opened on this desktop. Open it in a web browser:
+%1</source>
+        <translation>このデスクトップではヘルプページを開けません。Web ブラウザーで次のファイルを開いてください:
+%1</translation>
+    </message>
+</context>
 </TS>

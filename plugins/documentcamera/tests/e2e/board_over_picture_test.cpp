@@ -339,4 +339,73 @@ TEST_F(CameraPageLifeTest, UninstallingWithTheOpenPageClosesItAndThePlayer) {
   EXPECT_TRUE(waitFor([] { return runningPlayers().isEmpty(); }, 15000));
 }
 
+// The pages a capture makes stay within reach, and undo keeps to the page that the user sees.
+class CapturedPagesTest : public BoardOverPictureTest {
+protected:
+  bool compositor() const override { return false; }
+  void chooseTopic(int row) { screen->click(board->locate(QString("topic %1").arg(row)).center(), 2); }
+  void drawAcrossTheMiddle() {
+    const QRect window = board->locate("window");
+    const QPoint middle = window.topLeft() + QPoint(window.width() / 2, window.height() / 2);
+    screen->drag(middle - QPoint(100, 40), middle + QPoint(100, 40));
+  }
+};
+
+TEST_F(CapturedPagesTest, TheCapturedPageIsReachedAgainWithPageDownAndWithTheStripButton) {
+  openCameraPage();
+  screen->click(board->locate("bar 0").center());
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard: image");
+  EXPECT_EQ(board->run("page-number"), "page 2 of 2");
+
+  chooseTopic(1);
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("^ZAMO OHC")), "ZAMO OHC: image");
+  EXPECT_EQ(board->run("page-number"), "page 1 of 1");
+  chooseTopic(0);
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard:");
+  EXPECT_EQ(board->run("page-number"), "page 1 of 2");
+
+  struct Way {
+    const char* what;
+    std::function<void()> go;
+    const char* page;
+    const char* number;
+  };
+  const Way ways[] = {
+      {"Page Down", [&] { screen->input({"key", "Next"}); }, "whiteboard: image", "page 2 of 2"},
+      {"Page Up", [&] { screen->input({"key", "Prior"}); }, "whiteboard:", "page 1 of 2"},
+      {"the strip's next page", [&] { screen->click(board->locate("tool Next page").center()); }, "whiteboard: image",
+       "page 2 of 2"},
+      {"the strip's previous page", [&] { screen->click(board->locate("tool Previous page").center()); },
+       "whiteboard:", "page 1 of 2"},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    w.go();
+    EXPECT_EQ(board->runUntil("page-number", QRegularExpression(QRegularExpression::escape(w.number))), w.number);
+    EXPECT_EQ(board->run("page"), w.page);
+  }
+  screen->capture(shot("first-page-again"));
+}
+
+TEST_F(CapturedPagesTest, UndoOnTheCameraPageLeavesTheWhiteboardsStroke) {
+  screen->click(board->locate("tool pen").center());
+  drawAcrossTheMiddle();
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("stroke")), "whiteboard: stroke");
+
+  openCameraPage();
+  screen->click(board->locate("tool pen").center());
+  drawAcrossTheMiddle();
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("stroke")), "ZAMO OHC: image stroke");
+  // The first undo takes the camera page's own stroke; the second finds nothing more on this page.
+  screen->input({"key", "ctrl+z"});
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("image$")), "ZAMO OHC: image");
+  screen->input({"key", "ctrl+z"});
+  ASSERT_EQ(board->run("wait 500"), "ok");
+
+  chooseTopic(0);
+  ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard: stroke");
+  screen->input({"key", "ctrl+z"});
+  EXPECT_EQ(board->runUntil("page", QRegularExpression("^whiteboard:$")), "whiteboard:");
+}
+
 }  // namespace
