@@ -186,9 +186,9 @@ void CPluginManagerEx::reportError(const QString& error) {
 void CPluginManagerEx::setUpAll() {
   QStringList installed = installedIds();
   for (LoadedPlugin& loaded : plugins_) {
+    const CPluginStartGuard::Mark underWay(loaded.file, CPluginStartGuard::Stage::Starting);
     const QString id = loaded.plugin->getID();
     if (!installed.contains(id)) {
-      const CPluginStartGuard::Mark underWay(loaded.file, CPluginStartGuard::Stage::Starting);
       CHostJournal::record("onInstallation " + id);
       loaded.plugin->onInstallation();
       installed.append(id);

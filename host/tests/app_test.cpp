@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "hostile_paths.h"
@@ -228,20 +229,38 @@ TEST_F(HostApplicationTest, BrokenPluginFilesAreNamedAndOneThatEndedAStartIsLeft
   EXPECT_FALSE(again.err.contains("left out")) << again.err.toStdString();
 }
 
-// In a fresh process namespace (a container) the host has the same process id at every start: the
-// start that died is still told from the one running now.
-TEST_F(HostApplicationTest, APluginThatEndedAStartIsLeftOutWhenEveryStartHasTheSameProcessId) {
-  launcher = QStringList{"unshare", "--pid", "--fork", "--mount-proc", "sh", "-c", "\"$@\"; exit $?", "sh"};
-  if (QProcess::execute("unshare", {"--pid", "--fork", "--mount-proc", "true"}) != 0) {
-    GTEST_SKIP() << "no process namespaces here";
+// A plug-in that ends the start in its set-up is left out too; and in a fresh process namespace (a
+// container) the host has the same process id at every start, yet the start that died is still told
+// from the one running now.
+TEST_F(HostApplicationTest, APluginThatEndedAStartIsLeftOutAtTheNextStart) {
+  const QStringList inNamespace = {"unshare", "--pid", "--fork", "--mount-proc", "sh", "-c", "\"$@\"; exit $?", "sh"};
+  struct Case {
+    const char* built;
+    const char* installed;
+    QStringList launcher;
+    const char* when;
+  };
+  const Case cases[] = {
+      {"crashonsetup", "libcrashonsetup.so", {}, "starting"},
+      {"crashonload", "libsameprocessid.so", inNamespace, "loading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed);
+    launcher = c.launcher;
+    if (!launcher.isEmpty() && QProcess::execute(launcher[0], {"--pid", "--fork", "--mount-proc", "true"}) != 0) {
+      std::printf("No process namespaces here: %s not tried\n", c.installed);
+      continue;
+    }
+    const QString file = plugins() + "/" + c.installed;
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/hosttest/lib" + c.built + ".so", file));
+    const HostRun died = run("quit");
+    EXPECT_FALSE(died.out.contains("ok quit")) << died.out.toStdString() << died.err.toStdString();
+    const HostRun result = run("trigger hosttest.stamp; quit");
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(file + " left out: the host ended while " + c.when + " it"))
+        << result.err.toStdString();
+    ASSERT_TRUE(QFile::remove(file));
   }
-  const QString crashing = plugins() + "/libcrashonload.so";
-  ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/hosttest/libcrashonload.so", crashing));
-  const HostRun died = run("quit");
-  EXPECT_FALSE(died.out.contains("ok quit")) << died.out.toStdString() << died.err.toStdString();
-  const HostRun result = run("trigger hosttest.stamp; quit");
-  EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-  EXPECT_TRUE(result.err.contains(crashing + " left out: ")) << result.err.toStdString();
 }
 
 TEST_F(HostApplicationTest, ClosePageKeepsTheWhiteboard) {

@@ -15,6 +15,12 @@ class CBadPlugIn : public CAbstractPlugin {
   Q_INTERFACES(IPlugin)
 public:
   QString getID() const override;
+#if defined(CRASH_ON_SETUP)
+  bool setUp() override {
+    std::raise(SIGSEGV);
+    return false;
+  }
+#endif
 };
 
 #if defined(UNRESOLVED_FUNCTION)
