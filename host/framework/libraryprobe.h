@@ -13,8 +13,7 @@ QString libraryFileDefect(const QString& file);
 
 // A library opened through the dynamic loader while alive, locally and with every symbol bound at
 // once: a library that needs what no library defines is refused here instead of ending the process
-// at its first call. error() holds the
-// loader's own reason when opening or a look-up failed.
+// at its first call. error() holds the loader's own reason when opening or a look-up failed.
 class CLibraryHandle {
 public:
   explicit CLibraryHandle(const QString& file);

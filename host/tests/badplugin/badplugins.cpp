@@ -1,4 +1,4 @@
-// Libraries that the host must refuse: each is built with one of the defines below.
+// Libraries that the host must refuse or survive: each is built with one of the defines below.
 #include <QObject>
 #include <QtPlugin>
 #include <csignal>
