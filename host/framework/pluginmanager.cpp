@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include "libraryprobe.h"
+#include "pluginstartguard.h"
 #include "velliqor/controlsignalsource.h"
 #include "velliqor/core.h"
 #include "velliqor/externaldevice.h"
@@ -46,7 +47,7 @@ QString refusal(const QString& file, const QString& why) {
 // library loads. A file without metadata that does not load (garbage, empty) is a broken plug-in:
 // errorText gets the dynamic loader's reason.
 bool isOrdinaryLibrary(const QString& file, QString* errorText) {
-  if (!elfMappingDefect(file).isEmpty() || !QPluginLoader(file).metaData().isEmpty()) return false;
+  if (!libraryFileDefect(file).isEmpty() || !QPluginLoader(file).metaData().isEmpty()) return false;
   const CLibraryHandle library(file);
   if (library.isOpen()) return true;
   *errorText = refusal(file, library.error());
@@ -124,9 +125,10 @@ IPlugin* CPluginManagerEx::loadPlugin(const QString& file, QString* errorText) {
     if (errorText) *errorText = refusal(file, why);
     return nullptr;
   };
-  const QString defect = elfMappingDefect(file);
+  const QString defect = libraryFileDefect(file);
   if (!defect.isEmpty()) return refuse(defect);
   auto loader = std::make_unique<QPluginLoader>(file);
+  loader->setLoadHints(loader->loadHints() | QLibrary::ResolveAllSymbolsHint);
   const QString iid = loader->metaData().value("IID").toString();
   if (iid.isEmpty()) return refuse(QStringLiteral("it is not a Qt plug-in (%1)").arg(loader->errorString()));
   if (iid != QLatin1String(VELLIQOR_PLUGIN_IID)) {
@@ -158,21 +160,33 @@ IPlugin* CPluginManagerEx::loadPlugin(const QString& file, QString* errorText) {
 }
 
 void CPluginManagerEx::loadAll() {
+  if (!startGuard_) startGuard_ = std::make_unique<CPluginStartGuard>();
   for (const QString& file : findPluginFiles(getInstalledPluginsHome())) {
     QString error;
+    const QString leftOut = startGuard_->leftOutReason(file);
+    if (!leftOut.isEmpty()) {
+      reportError(QStringLiteral("Plug-in %1 left out: %2").arg(file, leftOut));
+      continue;
+    }
+    const CPluginStartGuard::Mark underWay(file, CPluginStartGuard::Stage::Loading);
     if (isOrdinaryLibrary(file, &error)) {
       CLogSystem::write("DEBUG", QStringLiteral("%1 is not a plug-in; left alone").arg(file));
       continue;
     }
     if (error.isEmpty() && loadPlugin(file, &error)) continue;
-    errors_.append(error);
-    CLogSystem::write("ERROR", error);
+    reportError(error);
   }
+}
+
+void CPluginManagerEx::reportError(const QString& error) {
+  errors_.append(error);
+  CLogSystem::write("ERROR", error);
 }
 
 void CPluginManagerEx::setUpAll() {
   QStringList installed = installedIds();
   for (LoadedPlugin& loaded : plugins_) {
+    const CPluginStartGuard::Mark underWay(loaded.file, CPluginStartGuard::Stage::Starting);
     const QString id = loaded.plugin->getID();
     if (!installed.contains(id)) {
       CHostJournal::record("onInstallation " + id);
@@ -183,11 +197,10 @@ void CPluginManagerEx::setUpAll() {
   setInstalledIds(installed);
   for (LoadedPlugin& loaded : plugins_) {
     if (loaded.isSetUp) continue;
+    const CPluginStartGuard::Mark underWay(loaded.file, CPluginStartGuard::Stage::Starting);
     QString why;
     if (!loaded.plugin->initialize(&why)) {
-      const QString error = QStringLiteral("Plug-in %1 could not start: %2").arg(loaded.file, why);
-      errors_.append(error);
-      CLogSystem::write("ERROR", error);
+      reportError(QStringLiteral("Plug-in %1 could not start: %2").arg(loaded.file, why));
       continue;
     }
     CHostJournal::record("setUp " + loaded.plugin->getID());

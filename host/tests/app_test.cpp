@@ -2,11 +2,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <elf.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "hostile_paths.h"
 
 namespace {
 
@@ -29,13 +37,19 @@ protected:
 
   // Runs the host in the test's folder; pluginDir is its $ZAMO_PLUGIN_DIR.
   HostRun run(const QString& script, const QStringList& options = {}, const QString& pluginDir = QString()) {
+    const QStringList arguments = QStringList({"--script", script}) + options;
     QProcess host;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("ZAMO_PLUGIN_DIR", pluginDir.isEmpty() ? plugins() : pluginDir);
     host.setProcessEnvironment(env);
     host.setWorkingDirectory(dir.path());
-    host.start(QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR")) + "/Velliqor", QStringList({"--script", script}) + options);
+    const QString program = QString::fromLocal8Bit(qgetenv("ZAMO_BIN_DIR")) + "/Velliqor";
+    if (launcher.isEmpty()) {
+      host.start(program, arguments);
+    } else {
+      host.start(launcher[0], launcher.mid(1) + QStringList(program) + arguments);
+    }
     HostRun result;
     if (!host.waitForFinished(120000)) {
       host.kill();
@@ -49,6 +63,7 @@ protected:
   }
 
   QTemporaryDir dir;
+  QStringList launcher;  // a program that starts the host with the arguments that follow
 };
 
 TEST_F(HostApplicationTest, ScriptTriggersThePluginsActionAndSavesAScreenshot) {
@@ -119,6 +134,132 @@ TEST_F(HostApplicationTest, BrokenPluginsAreNamedOnStandardErrorAndTheOthersLoad
                            "/libunresolvedsymbol.so refused: ", "undefined symbol: velliqor_test_missing_symbol",
                            "/libgarbage.so refused: ", "invalid ELF header"}) {
     EXPECT_TRUE(report.contains(line)) << line << "\n" << result.err.toStdString();
+  }
+}
+
+// The good plug-in's bytes, changed the ways damaged copies come: by the program headers of the file.
+QByteArray testLibrary(const char* name) {
+  QFile file(QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/hosttest/lib" + name + ".so");
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+Elf64_Ehdr* elfHeader(QByteArray& elf) { return reinterpret_cast<Elf64_Ehdr*>(elf.data()); }
+Elf64_Phdr segment(const QByteArray& elf, int i) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, elf.constData(), sizeof header);
+  Elf64_Phdr out;
+  std::memcpy(&out, elf.constData() + header.e_phoff + i * sizeof out, sizeof out);
+  return out;
+}
+QByteArray withDynamicSectionZeroed(QByteArray elf) {
+  for (int i = 0; i < elfHeader(elf)->e_phnum; ++i) {
+    const Elf64_Phdr dynamic = segment(elf, i);
+    if (dynamic.p_type == PT_DYNAMIC) std::memset(elf.data() + dynamic.p_offset, 0, dynamic.p_filesz);
+  }
+  return elf;
+}
+QByteArray cutAfterLoadableSegments(QByteArray elf) {
+  quint64 end = 0;
+  for (int i = 0; i < elfHeader(elf)->e_phnum; ++i) {
+    const Elf64_Phdr loadable = segment(elf, i);
+    if (loadable.p_type == PT_LOAD) end = std::max<quint64>(end, loadable.p_offset + loadable.p_filesz);
+  }
+  elf.truncate(int(end));
+  return elf;
+}
+QByteArray forAnotherProcessor(QByteArray elf) {
+  elfHeader(elf)->e_machine = EM_AARCH64;
+  return elf;
+}
+
+// Damaged plug-in files are each named with the true reason and the host starts with the good one; a
+// plug-in that ends the host while it loads ends one start only, until it is installed again.
+TEST_F(HostApplicationTest, BrokenPluginFilesAreNamedAndOneThatEndedAStartIsLeftOut) {
+  const QByteArray good = testLibrary("hosttestplugin");
+  ASSERT_GT(good.size(), int(sizeof(Elf64_Ehdr)));
+  const QByteArray cut = cutAfterLoadableSegments(good);
+  ASSERT_LT(cut.size(), good.size());
+  testenv::WatchedFifo fifo((dir.path() + "/pipe").toStdString());
+  ASSERT_TRUE(fifo.created());
+  ASSERT_EQ(0, symlink(qPrintable(dir.path() + "/pipe"), qPrintable(plugins() + "/libpipe.so")));
+  struct Case {
+    const char* name;
+    QByteArray content;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"libdynamiczeroed.so", withDynamicSectionZeroed(good), "its dynamic section is empty"},
+      {"libunresolvedfunction.so", testLibrary("unresolvedfunction"), "undefined symbol: velliqor_test_missing_function"},
+      {"libcutaftersegments.so", cut, QStringLiteral("the file is cut short: it holds %1 bytes").arg(cut.size())},
+      {"libotherprocessor.so", forAnotherProcessor(good), "it is built for another processor (64-bit ARM); this host runs on"},
+      {"libpipe.so", {}, "it is not a regular file but a named pipe"},
+  };
+  for (const Case& c : cases) {
+    if (c.content.isEmpty()) continue;
+    QFile file(plugins() + "/" + c.name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(c.content), c.content.size());
+  }
+  const QString crashing = plugins() + "/libcrashonload.so";
+  const QString crashingBuilt = QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/hosttest/libcrashonload.so";
+  ASSERT_TRUE(QFile::copy(crashingBuilt, crashing));
+
+  const HostRun died = run("quit");
+  EXPECT_FALSE(died.out.contains("ok quit")) << died.out.toStdString() << died.err.toStdString();
+
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    const HostRun result = run("trigger hosttest.stamp; quit");
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("ok trigger hosttest.stamp")) << result.out.toStdString();
+    const QString report = result.err.section("These plug-ins could not be loaded:\n\n", 1);
+    for (const Case& c : cases) {
+      const QString line = report.section(plugins() + "/" + c.name + " refused: ", 1).section('\n', 0, 0);
+      EXPECT_TRUE(line.startsWith(c.reason)) << c.name << ": " << line.toStdString() << "\n" << report.toStdString();
+    }
+    EXPECT_TRUE(report.contains(crashing + " left out: the host ended while loading it at an earlier start"))
+        << report.toStdString();
+  }
+  EXPECT_FALSE(fifo.takeOpened());
+
+  // Installed again, the plug-in is tried again.
+  ASSERT_TRUE(QFile::remove(crashing));
+  ASSERT_TRUE(QFile::copy(crashingBuilt, crashing));
+  const HostRun again = run("quit");
+  EXPECT_FALSE(again.out.contains("ok quit")) << again.out.toStdString() << again.err.toStdString();
+  EXPECT_FALSE(again.err.contains("left out")) << again.err.toStdString();
+}
+
+// A plug-in that ends the start in its set-up is left out too; and in a fresh process namespace (a
+// container) the host has the same process id at every start, yet the start that died is still told
+// from the one running now.
+TEST_F(HostApplicationTest, APluginThatEndedAStartIsLeftOutAtTheNextStart) {
+  const QStringList inNamespace = {"unshare", "--pid", "--fork", "--mount-proc", "sh", "-c", "\"$@\"; exit $?", "sh"};
+  struct Case {
+    const char* built;
+    const char* installed;
+    QStringList launcher;
+    const char* when;
+  };
+  const Case cases[] = {
+      {"crashonsetup", "libcrashonsetup.so", {}, "starting"},
+      {"crashonload", "libsameprocessid.so", inNamespace, "loading"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed);
+    launcher = c.launcher;
+    if (!launcher.isEmpty() && QProcess::execute(launcher[0], {"--pid", "--fork", "--mount-proc", "true"}) != 0) {
+      std::printf("No process namespaces here: %s not tried\n", c.installed);
+      continue;
+    }
+    const QString file = plugins() + "/" + c.installed;
+    ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/hosttest/lib" + c.built + ".so", file));
+    const HostRun died = run("quit");
+    EXPECT_FALSE(died.out.contains("ok quit")) << died.out.toStdString() << died.err.toStdString();
+    const HostRun result = run("trigger hosttest.stamp; quit");
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(file + " left out: the host ended while " + c.when + " it"))
+        << result.err.toStdString();
+    ASSERT_TRUE(QFile::remove(file));
   }
 }
 

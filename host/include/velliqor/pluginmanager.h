@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <memory>
 
+class CPluginStartGuard;
 class IPlugin;
 class QPluginLoader;
 
@@ -36,7 +37,8 @@ public:
   // Loads and checks one library; on refusal answers null and sets errorText.
   IPlugin* loadPlugin(const QString& file, QString* errorText);
   // Loads every plug-in library of the installed-plug-ins folder (other libraries are left alone);
-  // refusals go to errors().
+  // refusals go to errors(). A plug-in file that was being loaded or started when an earlier start
+  // of the host died is left out, and named in errors(), until it is installed again.
   void loadAll();
   // Calls onInstallation for plug-ins new to this host (remembered in the host settings), then
   // initialize and setUp. From then on each language change reaches retranslatePluginUi, after the
@@ -54,8 +56,10 @@ public:
 
 private:
   void retranslate(const QString& locale, bool initial);
+  void reportError(const QString& error);
 
   QList<LoadedPlugin> plugins_;
   std::vector<std::unique_ptr<QPluginLoader>> loaders_;
   QStringList errors_;
+  std::unique_ptr<CPluginStartGuard> startGuard_;
 };

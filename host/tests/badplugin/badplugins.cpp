@@ -1,6 +1,7 @@
-// Libraries that the host must refuse: each is built with one of the defines below.
+// Libraries that the host must refuse or survive: each is built with one of the defines below.
 #include <QObject>
 #include <QtPlugin>
+#include <csignal>
 
 #include "velliqor/plugin.h"
 
@@ -13,8 +14,28 @@ class CBadPlugIn : public CAbstractPlugin {
 #endif
   Q_INTERFACES(IPlugin)
 public:
-  QString getID() const override { return QStringLiteral("bad"); }
+  QString getID() const override;
+#if defined(CRASH_ON_SETUP)
+  bool setUp() override {
+    std::raise(SIGSEGV);
+    return false;
+  }
+#endif
 };
+
+#if defined(UNRESOLVED_FUNCTION)
+// A function that no library defines, called only once the host has the plug-in: bound lazily, the
+// library would load and the call would end the host.
+extern "C" const char* velliqor_test_missing_function();
+QString CBadPlugIn::getID() const { return QString::fromLatin1(velliqor_test_missing_function()); }
+#else
+QString CBadPlugIn::getID() const { return QStringLiteral("bad"); }
+#endif
+
+#if defined(CRASH_ON_LOAD)
+// Dies while the dynamic loader runs the library's initialisers, as a damaged library may.
+static const bool crashesOnLoad = (std::raise(SIGSEGV), true);
+#endif
 
 #if defined(BAD_VERIFICATION)
 extern "C" Q_DECL_EXPORT const char* qt_plugin_query_verification_data() {

@@ -16,16 +16,29 @@ FileKind fileKind(const std::string& path) {
   return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
 }
 
-ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
-  out.clear();
+OpenResult openRegularFile(const std::string& path, UniqueFd& fd) {
+  fd.reset();
   const FileKind kind = fileKind(path);
-  if (kind != FileKind::Regular) return kind == FileKind::Missing ? ReadResult::Missing : ReadResult::Refused;
+  if (kind != FileKind::Regular) return kind == FileKind::Missing ? OpenResult::Missing : OpenResult::Refused;
   // The entry may be swapped between the look and the open: the open itself must not block, and what
   // it opened must still be a regular file.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!opened) return errno == ENOENT ? OpenResult::Missing : OpenResult::Failed;
   struct stat st {};
-  if (!fd) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Refused;
+  if (::fstat(opened.get(), &st) != 0 || !S_ISREG(st.st_mode)) return OpenResult::Refused;
+  fd = std::move(opened);
+  return OpenResult::Opened;
+}
+
+ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out) {
+  out.clear();
+  UniqueFd fd;
+  switch (openRegularFile(path, fd)) {
+    case OpenResult::Opened: break;
+    case OpenResult::Missing: return ReadResult::Missing;
+    case OpenResult::Refused: return ReadResult::Refused;
+    case OpenResult::Failed: return ReadResult::Failed;
+  }
   std::string content;
   char chunk[8192];
   for (;;) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "winsys/unique_fd.h"
+
 namespace winsys {
 
 enum class FileKind {
@@ -14,6 +16,13 @@ enum class FileKind {
 
 // What stands at path, links followed. Never opens it.
 FileKind fileKind(const std::string& path);
+
+enum class OpenResult { Missing, Opened, Refused, Failed };
+
+// Opens path for reading when it is a regular file (links followed), without ever blocking on what
+// else may stand there, also when the entry is swapped between the look and the open. fd is left
+// closed unless the result is Opened.
+OpenResult openRegularFile(const std::string& path, UniqueFd& fd);
 
 enum class ReadResult { Missing, Read, Refused, TooLarge, Failed };
 
