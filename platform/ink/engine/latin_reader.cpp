@@ -10,6 +10,7 @@
 
 #include "best_combinations.h"
 #include "ink_layout.h"
+#include "reading_paths.h"
 #include "latin_classifier.h"
 #include "letter_cuts.h"
 #include "writing_slant.h"
@@ -86,12 +87,6 @@ double misplacement(const Box& box, const CharacterMatch& match, const LineGuide
 
 // The one character whose parts stand apart, as far as letters do from each other.
 bool partsStandApart(char16_t c) { return c == u'"'; }
-
-// Two apostrophes side by side are a double quote.
-std::u16string appended(const std::u16string& text, char16_t next) {
-  if (next == u'\'' && !text.empty() && text.back() == u'\'') return text.substr(0, text.size() - 1) + u'"';
-  return text + next;
-}
 
 // The blank between the parts of one character, in character heights, beyond the little that is free:
 // across, and also above or below unless one part is a dot (of i, j, ! or ;), as when an apostrophe
@@ -180,10 +175,10 @@ bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
 // Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely, and
 // marks are rarer than letters: where the shapes leave the choice open (l, I and 1; O and 0; l and !;
 // I and '), the usual character wins.
-double usageCost(const std::u16string& before, char16_t next) {
+// empty: nothing comes before next; else last is the character before it.
+double usageCost(bool empty, char16_t last, char16_t next) {
   if (!isDigit(next) && !isSmall(next) && !isCapital(next)) return kMark;
-  if (before.empty()) return 0;
-  const char16_t last = before.back();
+  if (empty) return 0;
   // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
   const std::u16string ends = u"!?.,;:";
   if (ends.find(last) != std::u16string::npos && (isSmall(next) || isCapital(next))) return kUnusualNeighbour;
@@ -439,27 +434,28 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   }
 
   // The readings of the first i groups, cheapest first, kept to the limit at every step.
-  std::vector<std::vector<LineReading>> upTo(groups.size() + 1);
-  upTo[0].push_back({u"", 0});
+  ReadingPaths paths(groups.size());
   for (size_t i = 0; i < groups.size(); ++i) {
-    keepBest(upTo[i], limit);
+    const std::vector<ReadingPaths::Reading>& upTo = paths.settle(i, limit);
     for (size_t n = 1; n <= segments[i].size(); ++n) {
       const Segment& segment = segments[i][n - 1];
-      for (const LineReading& reading : upTo[i]) {
-        const LineReading before{wordBefore[i] ? reading.text + u' ' : reading.text, reading.cost};
+      for (const ReadingPaths::Reading& reading : upTo) {
+        const bool empty = paths.isEmpty(reading) && !wordBefore[i];
+        const char16_t last = paths.lastAfter(reading, wordBefore[i]);
         for (const CharacterMatch& match : segment.matches) {
-          upTo[i + n].push_back(
-              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + usageCost(before.text, match.text)});
+          paths.offer(i + n, reading, wordBefore[i], match.text,
+                      reading.cost + costOf(segment, match, guide) + usageCost(empty, last, match.text));
         }
       }
     }
     // A piece that no run of pieces reads as a character may be a ligature or a flourish: left out at a
     // price, it keeps the rest of the line readable.
     if (parts[i].stroke != kNoStroke) {
-      for (const LineReading& reading : upTo[i]) upTo[i + 1].push_back({reading.text, reading.cost + kSkippedPiece});
+      for (const ReadingPaths::Reading& reading : upTo) paths.offerSame(i + 1, reading, reading.cost + kSkippedPiece);
     }
   }
-  std::vector<LineReading> readings = std::move(upTo.back());
+  std::vector<LineReading> readings;
+  for (const ReadingPaths::Reading& reading : paths.settle(groups.size(), limit)) readings.push_back({paths.textOf(reading), reading.cost});
   keepBest(readings, limit);
   if (!readings.empty()) {
     const double cut = readings.front().cost * (1 + kAlternateCutRelative) + kAlternateCutAbsolute;

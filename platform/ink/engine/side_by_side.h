@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -18,13 +19,15 @@ class SideBySide {
   SideBySide& operator=(const SideBySide&) = delete;
 
   // Runs job(0) .. job(count - 1), job(0) on the calling thread, and returns when all have ended.
-  // Several threads may run batches at once.
+  // Several threads may run batches at once. A job that throws ends only itself: once every job has
+  // ended, the first exception caught is thrown again here, on the caller's thread.
   void run(size_t count, const std::function<void(size_t)>& job);
 
  private:
   struct Batch {
     const std::function<void(size_t)>* job;
     size_t unfinished;
+    std::exception_ptr failure;  // the first job's that threw
   };
   struct Task {
     Batch* batch;
@@ -32,6 +35,7 @@ class SideBySide {
   };
 
   void serve();
+  void finish(Batch& batch, std::exception_ptr failure);
 
   std::mutex mutex_;
   std::condition_variable tasksWaiting_;
