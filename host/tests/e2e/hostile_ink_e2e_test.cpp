@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -13,6 +12,7 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "host_session.h"
 #include "hostile_ink.h"
 #include "ink/ink_objects.h"
 #include "ink/installed_recognizers.h"
@@ -24,18 +24,7 @@ const int kLongWaitMs = 120000;
 const qint64 kConversionMs = 10000;
 const qint64 kMostMemoryKb = 1 << 20;
 
-QString builtPath(const char* variable, const QString& name) { return QString::fromLocal8Bit(qgetenv(variable)) + '/' + name; }
-
-bool copyFolder(const QString& from, const QString& to) {
-  if (!QDir().mkpath(to)) return false;
-  QDirIterator files(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString path = files.next();
-    const QString target = to + '/' + QDir(from).relativeFilePath(path);
-    if (files.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target)) return false;
-  }
-  return true;
-}
+using hoste2e::builtPath;
 
 struct Language {
   const char* name;
@@ -61,7 +50,7 @@ protected:
     ASSERT_EQ(ink::registerInkObjects(builtPath("ZAMO_LIB_DIR", "InkObjects.so").toStdString()), S_OK);
     ASSERT_TRUE(ink::installRecognizer({"Japanese", {0x411}}));
     ASSERT_TRUE(ink::installRecognizer({"Chinese (Simplified)", {0x804}}));
-    ASSERT_TRUE(copyFolder(builtPath("ZAMO_BIN_DIR", QString("../plugins/") + kPackage), dir.path() + "/plugins/" + kPackage));
+    ASSERT_TRUE(hoste2e::copyFolder(builtPath("ZAMO_BIN_DIR", QString("../plugins/") + kPackage), dir.path() + "/plugins/" + kPackage));
     // The plug-in's settings: on, in the language of the case.
     const QString settings = dir.path() + "/config/Korvane Software Engineering/velliqor";
     ASSERT_TRUE(QDir().mkpath(settings));
@@ -70,9 +59,9 @@ protected:
     ini.write(QStringLiteral("[RECOGNIZER]\nLANG_ID=%1\nENABLED=1\n").arg(std::get<0>(GetParam()).lcid).toUtf8());
   }
   void TearDown() override {
-    if (host.state() != QProcess::NotRunning) {
-      host.kill();
-      host.waitForFinished();
+    if (session.host.state() != QProcess::NotRunning) {
+      session.host.kill();
+      session.host.waitForFinished();
     }
     ink::uninstallRecognizers();
     ink::unregisterInkObjects();
@@ -100,32 +89,13 @@ protected:
   void startHost(const QString& script) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("ZAMO_PLUGIN_DIR", dir.path() + "/plugins");
-    env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-    env.insert("XDG_DATA_HOME", dir.path() + "/data");
-    host.setProcessEnvironment(env);
-    host.setWorkingDirectory(dir.path());
-    host.start(builtPath("ZAMO_BIN_DIR", "Velliqor"), {"--script", script});
-  }
-  // Waits for a line of the host's output that starts with one of the texts; answers it (null: none).
-  QString awaitLine(const QStringList& starts, int timeoutMs = kLongWaitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (true) {
-      output += QString::fromUtf8(host.readAllStandardOutput());
-      for (const QString& line : output.split('\n')) {
-        for (const QString& start : starts) {
-          if (line.startsWith(start) && output.contains(line + '\n')) return line;
-        }
-      }
-      if (clock.elapsed() > timeoutMs || host.state() == QProcess::NotRunning) return QString();
-      host.waitForReadyRead(20);
-    }
+    session.start(dir.path(), script, env);
   }
 
   QTemporaryDir dir;
-  QProcess host;
-  QString output;
+  hoste2e::HostSession session;
+  QProcess& host = session.host;
+  QString& output = session.output;
 };
 
 TEST_P(HostileInkThroughTheHost, ConvertsOrSaysSoAndKeepsTheInk) {
@@ -135,17 +105,19 @@ TEST_P(HostileInkThroughTheHost, ConvertsOrSaysSoAndKeepsTheInk) {
   ASSERT_GT(strokes, 0);
   // A message box, when it comes, is read and closed by the next commands, in its own event loop.
   startHost(QString("tool handwriting; ink %1; recognize; box; dialog accept; components; quit").arg(inkFile));
-  ASSERT_FALSE(awaitLine({"ok ink"}).isNull()) << output.toStdString() << host.readAllStandardError().toStdString();
+  ASSERT_FALSE(session.awaitLine({"ok ink"}, kLongWaitMs).isNull()) << output.toStdString() << host.readAllStandardError().toStdString();
   QElapsedTimer conversion;
   conversion.start();
-  const QString answer = awaitLine({"candidates", "box "});
+  const QString answer = session.awaitLine({"candidates", "box "}, kLongWaitMs);
   const qint64 elapsed = conversion.elapsed();
   const qint64 memory = peakMemoryKb(host.processId());
   ASSERT_FALSE(answer.isNull()) << output.toStdString() << host.readAllStandardError().toStdString();
+  std::printf("%s: %s after %lld ms, peak %lld kB\n", hostile.name.c_str(), qPrintable(answer.left(60)),
+              static_cast<long long>(elapsed), static_cast<long long>(memory));
   EXPECT_LT(elapsed, kConversionMs) << answer.toStdString();
   EXPECT_GT(memory, 0);
   EXPECT_LT(memory, kMostMemoryKb) << "kB at the peak";
-  if (answer.startsWith("box ")) {
+  if (hostile.noNumbers || answer.startsWith("box ")) {
     EXPECT_EQ(answer, "box Handwriting Recognition: The handwriting could not be recognized.");
   } else {
     EXPECT_GT(answer.split('\t').size(), 1) << answer.toStdString();

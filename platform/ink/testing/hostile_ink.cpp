@@ -78,7 +78,7 @@ std::vector<HostileInk> hostileInks(Point origin) {
                        {{at.x + 60, at.y}, {at.x + 60, inf}, {at.x + 60, at.y + 80}}};
     inks.push_back({"NonFiniteCoordinates", notNumbers});
   }
-  inks.push_back({"OnlyNonFinite", {{{nan, nan}, {inf, -inf}}}});
+  inks.push_back({"OnlyNonFinite", {{{nan, nan}, {inf, -inf}}, {{nan, 5}}}, true});
   return inks;
 }
 

@@ -12,6 +12,7 @@ namespace ink::testing {
 struct HostileInk {
   std::string name;  // a test name: letters and digits only
   Strokes strokes;
+  bool noNumbers = false;  // not one point of it is a pair of finite numbers: there is nothing to read
 };
 
 // One stroke going back and forth `lines` times across width, slowly down by height.
