@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "handwriting_generator.h"
 #include "ink_writing.h"
 #include "recognition_engine.h"
 #include "zinnia_models.h"
@@ -66,21 +67,31 @@ std::u16string linesOf(const std::u16string& alphabet, size_t characters) {
 }
 
 // Words of letters and digits with a blank between them, about kPerLine characters a line (blanks
-// are not counted as characters).
-std::u16string latinText(size_t characters) {
+// are not counted as characters), written by the test generator's hand in lines well apart.
+ink::Strokes latinPage(size_t characters) {
+  constexpr double kSize = 40;
   const std::u16string words[] = {u"Hello", u"world", u"2024", u"minimum", u"ink", u"Page", u"seven", u"42"};
-  std::u16string text;
+  ink::testing::HandwritingGenerator generator(2024);
+  ink::testing::WritingStyle style;
+  style.size = kSize;
+  style.variation = 0.5;
+  ink::Strokes page;
+  std::u16string line;
   size_t written = 0;
-  size_t onLine = 0;
+  double row = 0;
+  const auto writeLine = [&] {
+    const ink::Strokes strokes = generator.writeLine(line, style, {40, 40 + row++ * 3 * kSize});
+    page.insert(page.end(), strokes.begin(), strokes.end());
+    line.clear();
+  };
   for (size_t w = 0; written < characters; ++w) {
-    std::u16string word = words[w % std::size(words)].substr(0, characters - written);
-    if (onLine + word.size() > kPerLine) text += u'\n', onLine = 0;
-    else if (onLine > 0) text += u' ', ++onLine;
-    text += word;
-    onLine += word.size();
+    const std::u16string word = words[w % std::size(words)].substr(0, characters - written);
+    if (line.size() + word.size() >= kPerLine) writeLine();
+    line += line.empty() ? word : u' ' + word;
     written += word.size();
   }
-  return text;
+  writeLine();
+  return page;
 }
 
 ink::Strokes bars(size_t count) {
@@ -98,7 +109,7 @@ struct Kind {
 };
 const Kind kKinds[] = {
     {"Japanese", ink::kJapanese, [](size_t n) { return ink::testing::writeText(linesOf(u"\u4e00\u4e8c\u4e09\u5341\u53e3\u4eba\u304f\u3057\u3064\u30ce", n), ink::kJapanese, 40); }},
-    {"Latin", kEnglish, [](size_t n) { return ink::testing::writeText(latinText(n), kEnglish, 40); }},
+    {"Latin", kEnglish, latinPage},
     {"LatinBars", kEnglish, bars},
     {"LatinDotsAtOneSpot", kEnglish, dotsAtOneSpot},
 };
@@ -113,15 +124,18 @@ void BM_ReadPage(benchmark::State& state, const Kind& kind) {
   const size_t characters = static_cast<size_t>(state.range(0));
   const ink::Strokes page = kind.page(characters);
   double peak = 0;
+  bool read = true;
   for (auto _ : state) {
     const long long before = liveBytes.load();
     peakBytes = before;
     const ink::Recognition recognition = ink::recognizeInk(page, kind.lcid, kAlternates);
     peak = std::max(peak, static_cast<double>(peakBytes.load() - before) / (1 << 20));
     benchmark::DoNotOptimize(recognition);
-    if (recognition.status != ink::kRecognitionOk) state.SkipWithError("the page was not read");
+    read = recognition.status == ink::kRecognitionOk;
   }
   state.counters["characters"] = static_cast<double>(characters);
+  state.counters["strokes"] = static_cast<double>(page.size());
+  state.counters["read"] = read;  // a page with a line the reader cannot read is still timed whole
   state.counters["peak_MB"] = peak;
   peakMegabytes[std::string(kind.name) + "/" + std::to_string(characters)] = peak;
 }

@@ -11,6 +11,7 @@
 #include "best_combinations.h"
 #include "ink_layout.h"
 #include "reading_paths.h"
+#include "side_by_side.h"
 #include "latin_classifier.h"
 #include "letter_cuts.h"
 #include "writing_slant.h"
@@ -139,8 +140,13 @@ double typicalHeight(const std::vector<Strokes>& groups) {
 LineGuide guideOf(const std::vector<const Segment*>& singles) {
   constexpr double kProposalMargin = 0.03;
   constexpr double kSmallestTemplate = 0.2;
+  // Each proposal is judged over every group: on a long line, groups spread evenly along it propose,
+  // so that the guide costs time by the line's length and not by its square.
+  constexpr size_t kMostProposers = 64;
+  const size_t every = (singles.size() + kMostProposers - 1) / kMostProposers;
   std::vector<LineGuide> proposals;
-  for (const Segment* segment : singles) {
+  for (size_t s = 0; s < singles.size(); s += std::max<size_t>(every, 1)) {
+    const Segment* segment = singles[s];
     for (const CharacterMatch& match : segment->matches) {
       if (match.distance > segment->matches.front().distance + kProposalMargin) break;
       if (match.bottom - match.top < kSmallestTemplate || segment->box.height() <= 0) continue;
@@ -260,7 +266,8 @@ std::vector<const Segment*> likeliestByShape(const std::vector<std::vector<Segme
     }
   }
   std::vector<const Segment*> path;
-  for (size_t at = count; at > 0 && last[at]; at = from[at]) path.insert(path.begin(), last[at]);
+  for (size_t at = count; at > 0 && last[at]; at = from[at]) path.push_back(last[at]);
+  std::reverse(path.begin(), path.end());
   return path;
 }
 
@@ -397,27 +404,31 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   const std::vector<double> weights = weightsOf(groups, height);
   const LatinClassifier& classifier = LatinClassifier::instance();
 
-  // segments[i][n - 1]: parts i .. i + n - 1 read as one character
+  // segments[i][n - 1]: parts i .. i + n - 1 read as one character. The runs from each part are read
+  // apart from the others': side by side, in stretches of the line.
   std::vector<std::vector<Segment>> segments(groups.size());
-  std::vector<const Segment*> singles;
-  for (size_t i = 0; i < groups.size(); ++i) {
-    Box box = boundsOf(groups[i]);
-    double weight = 0;
-    double gaps = 0;
-    for (size_t n = 1; n <= kMostPiecesPerCharacter && i + n <= groups.size(); ++n) {
-      const Strokes& group = groups[i + n - 1];
-      if (n > kMostGroupsPerCharacter && parts[i + n - 1].stroke == kNoStroke) break;
-      if (n > 1) gaps += blankBetween(box, boundsOf(group), height);
-      const Strokes strokes = characterOf(parts, i, i + n - 1, height);
-      weight += weights[i + n - 1];
-      box = boundsOf(strokes);
-      if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
-      const bool read = n == 1 && parts[i].read && readAlready;
-      const bool ofPieces = parts[i].stroke != kNoStroke || parts[i + n - 1].stroke != kNoStroke;
-      segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, ofPieces ? pieceOptions : options)});
+  const size_t stretches = std::min<size_t>(groups.size(), 16);
+  sharedWorkers().run(stretches, [&](size_t stretch) {
+    for (size_t i = stretch * groups.size() / stretches; i < (stretch + 1) * groups.size() / stretches; ++i) {
+      Box box = boundsOf(groups[i]);
+      double weight = 0;
+      double gaps = 0;
+      for (size_t n = 1; n <= kMostPiecesPerCharacter && i + n <= groups.size(); ++n) {
+        const Strokes& group = groups[i + n - 1];
+        if (n > kMostGroupsPerCharacter && parts[i + n - 1].stroke == kNoStroke) break;
+        if (n > 1) gaps += blankBetween(box, boundsOf(group), height);
+        const Strokes strokes = characterOf(parts, i, i + n - 1, height);
+        weight += weights[i + n - 1];
+        box = boundsOf(strokes);
+        if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
+        const bool read = n == 1 && parts[i].read && readAlready;
+        const bool ofPieces = parts[i].stroke != kNoStroke || parts[i + n - 1].stroke != kNoStroke;
+        segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, ofPieces ? pieceOptions : options)});
+      }
     }
-    singles.push_back(&segments[i].front());
-  }
+  });
+  std::vector<const Segment*> singles;
+  for (const std::vector<Segment>& runs : segments) singles.push_back(&runs.front());
   // A lone group has nothing to measure it against: its shape alone decides. Pieces of letters are no
   // characters to propose a guide: the letters the shapes alone read best do.
   const bool cut = std::any_of(parts.begin(), parts.end(), [](const LinePart& part) { return part.stroke != kNoStroke; });
@@ -484,16 +495,17 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   }
   if (lines.empty()) return recognition;
 
-  std::vector<std::vector<LineReading>> perLine;
+  // Each line is read on its own: side by side.
+  std::vector<std::vector<LineReading>> perLine(lines.size());
+  sharedWorkers().run(lines.size(), [&](size_t l) { perLine[l] = readLatinLine(lines[l], slantPenalty, maxAlternates); });
   std::vector<std::vector<double>> costs;
-  for (const Line& line : lines) {
-    perLine.push_back(readLatinLine(line, slantPenalty, maxAlternates));
-    if (perLine.back().empty()) {
+  for (const std::vector<LineReading>& readings : perLine) {
+    if (readings.empty()) {
       recognition.status = kRecognitionNoMatch;
       return recognition;
     }
     costs.emplace_back();
-    for (const LineReading& reading : perLine.back()) costs.back().push_back(reading.cost);
+    for (const LineReading& reading : readings) costs.back().push_back(reading.cost);
   }
   recognition.status = kRecognitionOk;
   for (const std::vector<size_t>& pick : bestCombinations(costs, maxAlternates)) {

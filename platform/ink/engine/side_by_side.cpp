@@ -1,6 +1,7 @@
 #include "side_by_side.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace ink {
 
@@ -52,6 +53,18 @@ void SideBySide::run(size_t count, const std::function<void(size_t)>& job) {
   // The batch lives on this stack: whatever job(0) does, the others must end before it goes.
   const std::exception_ptr own = failureOf(job, 0);
   std::unique_lock<std::mutex> lock(mutex_);
+  // Then the caller takes on the jobs of its batch that no thread has taken yet.
+  for (;;) {
+    const auto waiting = std::find_if(tasks_.begin(), tasks_.end(), [&](const Task& task) { return task.batch == &batch; });
+    if (waiting == tasks_.end()) break;
+    const size_t index = waiting->index;
+    tasks_.erase(waiting);
+    lock.unlock();
+    const std::exception_ptr failure = failureOf(job, index);
+    lock.lock();
+    if (failure && !batch.failure) batch.failure = failure;
+    --batch.unfinished;
+  }
   batchEnded_.wait(lock, [&] { return batch.unfinished == 0; });
   if (own) std::rethrow_exception(own);
   if (batch.failure) std::rethrow_exception(batch.failure);
@@ -70,6 +83,12 @@ void SideBySide::serve() {
     if (failure && !task.batch->failure) task.batch->failure = failure;
     if (--task.batch->unfinished == 0) batchEnded_.notify_all();
   }
+}
+
+SideBySide& sharedWorkers() {
+  // The caller takes a job of each batch itself.
+  static SideBySide workers(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) - 1);
+  return workers;
 }
 
 }  // namespace ink
