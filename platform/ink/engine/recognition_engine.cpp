@@ -1,6 +1,6 @@
 #include "recognition_engine.h"
 
-#include <new>
+#include <exception>
 
 #include "ink_bounds.h"
 #include "latin_reader.h"
@@ -17,8 +17,9 @@ Recognition recognizeInk(const Strokes& strokes, unsigned lcid, size_t maxAltern
     if (isZinniaLanguage(lcid)) return recognizeWithZinnia(bounded, lcid, maxAlternates);
     if (bounded.size() > kMostLatinStrokes) return {kRecognitionNoMatch, {}};
     return recognizeLatin(bounded, maxAlternates);
-  } catch (const std::bad_alloc&) {
-    // The ink stays with the caller; only this reading of it is given up.
+  } catch (const std::exception&) {
+    // Out of memory (or a container past its size): the ink stays with the caller; only this reading
+    // of it is given up.
     return {kRecognitionFailed, {}};
   }
 }

@@ -26,7 +26,7 @@ struct Recognition {
   std::vector<RecognitionAlternate> alternates;  // likeliest first
 };
 
-// At most maxAlternates alternates. Never throws for want of memory: that gives kRecognitionFailed.
+// At most maxAlternates alternates. Never throws: a want of memory gives kRecognitionFailed.
 Recognition recognizeInk(const Strokes& strokes, unsigned lcid, size_t maxAlternates);
 
 }  // namespace ink
