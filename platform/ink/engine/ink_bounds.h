@@ -16,8 +16,10 @@ constexpr size_t kMostPoints = 2000000;
 // The Latin reader matches every stroke group against its templates in a few milliseconds: beyond
 // this many strokes a page takes longer than anyone waits.
 constexpr size_t kMostLatinStrokes = 6000;
-// zinnia scores a character in one to two milliseconds.
+// zinnia scores a character in one to two milliseconds, and half a millisecond more for each stroke
+// of a character of many.
 constexpr size_t kMostSquareCharacters = 4000;
+constexpr size_t kMostSquareStrokes = 10000;
 
 // The strokes with their non-finite points left out and every coordinate within
 // ±kLargestCoordinate; strokes left without points stay, empty, so that the strokes keep their places.

@@ -39,7 +39,7 @@ constexpr size_t kCandidatesPerCharacter = 9;
 // is simplified at a wider tolerance until it keeps no more than this.
 constexpr size_t kMostPointsPerStroke = 16;
 // The most complex characters have some 30 strokes; ink of more in one cell is no character.
-constexpr size_t kMostStrokesPerCharacter = 64;
+constexpr size_t kMostStrokesPerCharacter = 40;
 // Points closer than this in the box say nothing to zinnia; a stroke keeps at most so many before it
 // is simplified, so that a scribble of any length simplifies in little time.
 constexpr double kLeastStep = 1.0;
@@ -154,7 +154,8 @@ Recognition recognizeWithZinnia(const Strokes& strokes, unsigned lcid, size_t ma
   recognition.status = kRecognitionNoMatch;
   size_t count = 0;
   for (const SquareLine& line : lines) count += line.size();
-  if (count > kMostSquareCharacters) return recognition;
+  const size_t drawn = static_cast<size_t>(std::count_if(strokes.begin(), strokes.end(), [](const Stroke& s) { return !s.empty(); }));
+  if (count > kMostSquareCharacters || drawn > kMostSquareStrokes) return recognition;
   const ZinniaModel* model = zinniaModel(lcid);
   if (!model) return recognition;
 

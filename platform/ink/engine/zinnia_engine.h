@@ -24,7 +24,7 @@ std::vector<ZinniaCandidate> classifyCharacter(const ZinniaModel& model, const S
                                                size_t maxCandidates);
 
 // lcid must be one of zinniaLanguages(); a missing model, and ink of more characters than
-// kMostSquareCharacters, give kRecognitionNoMatch.
+// kMostSquareCharacters or more strokes than kMostSquareStrokes, give kRecognitionNoMatch.
 Recognition recognizeWithZinnia(const Strokes& strokes, unsigned lcid, size_t maxAlternates);
 
 }  // namespace ink

@@ -64,6 +64,14 @@ std::vector<HostileInk> hostileInks(Point origin) {
     }
     inks.push_back({"TenThousandStrokes", dashes});
   }
+  {
+    Strokes crowded;  // characters of as many strokes as any has, as many as are read
+    for (int cell = 0; cell < 250; ++cell) {
+      const Point corner{at.x + (cell % 25) * 45.0, at.y + (cell / 25) * 80.0};
+      for (int s = 0; s < 40; ++s) crowded.push_back(scribble(6, 30, 1, {corner.x, corner.y + s * 0.8}));
+    }
+    inks.push_back({"CellsOfFortyScribbles", crowded});
+  }
   inks.push_back({"TenThousandDotsAtOneSpot", Strokes(10000, Stroke{{at.x + 100, at.y + 100}})});
   inks.push_back({"OnePointRepeated", {Stroke(100000, {at.x + 50, at.y + 50})}});
   {

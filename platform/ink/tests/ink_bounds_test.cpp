@@ -91,8 +91,8 @@ TEST(InkBounds, ZinniaGetsBoundedCharacters) {
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0) << lines;
   }
   Strokes crowded;
-  for (int i = 0; i < 65; ++i) crowded.push_back({{i * 1.0, 0}, {i * 1.0, 50}});
-  EXPECT_TRUE(classifyCharacter(*model, crowded, 9).empty()) << "65 strokes in one cell";
+  for (int i = 0; i < 41; ++i) crowded.push_back({{i * 1.0, 0}, {i * 1.0, 50}});
+  EXPECT_TRUE(classifyCharacter(*model, crowded, 9).empty()) << "41 strokes in one cell";
   crowded.resize(30);
   EXPECT_FALSE(classifyCharacter(*model, crowded, 9).empty()) << "30 strokes in one cell";
 }
