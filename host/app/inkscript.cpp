@@ -1,6 +1,10 @@
 #include "inkscript.h"
 
+#include <QFile>
+#include <QPolygonF>
 #include <cstdio>
+
+#include "velliqor/batchmodescope.h"
 
 #include "velliqor/action.h"
 #include "velliqor/component.h"
@@ -38,6 +42,31 @@ bool recognize() {
   return !candidates.isEmpty();
 }
 
+// One handwriting stroke per line of the file: points "x,y" (page units) separated by blanks. Numbers
+// as C reads them, so "nan" and "inf" too: ink as no pen would make it. One undo step for all.
+bool addInk(const QString& path) {
+  QFile file(path);
+  if (!shownPaper() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+  velliqor::InkStyle style;
+  style.width = 3 * CPaper::lpPerPixel();
+  style.colour = QStringLiteral("#0000c0");
+  style.handwriting = true;
+  CBatchModeScope step;
+  while (!file.atEnd()) {
+    QPolygonF points;
+    for (const QByteArray& point : file.readLine().simplified().split(' ')) {
+      const QList<QByteArray> xy = point.split(',');
+      bool xOk = false;
+      bool yOk = false;
+      if (xy.size() == 2) points.append(QPointF(xy[0].toDouble(&xOk), xy[1].toDouble(&yOk)));
+      if (!xOk || !yOk) return false;
+    }
+    if (!points.isEmpty() && !CVelliqor::invokeInsertCommand(velliqor::makeInkStroke(points, style), -1, -1)) return false;
+  }
+  step.setDiscardFlag(false);
+  return true;
+}
+
 bool listComponents() {
   CPaper* paper = shownPaper();
   if (!paper) return false;
@@ -51,12 +80,14 @@ bool listComponents() {
 }  // namespace
 
 bool CInkScriptCommands::handles(const QString& verb) {
-  return verb == QLatin1String("wait-ink") || verb == QLatin1String("recognize") || verb == QLatin1String("components");
+  return verb == QLatin1String("wait-ink") || verb == QLatin1String("recognize") || verb == QLatin1String("components") ||
+         verb == QLatin1String("ink");
 }
 
 bool CInkScriptCommands::run(const QString& verb, const QString& argument) {
   if (verb == QLatin1String("wait-ink")) return inkCountReached(argument);
   if (verb == QLatin1String("recognize")) return recognize();
+  if (verb == QLatin1String("ink")) return addInk(argument);
   return listComponents();
 }
 

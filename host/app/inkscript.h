@@ -2,6 +2,8 @@
 // Script commands of freehand ink and its conversion into text:
 //   wait-ink <n>   go on once the shown page holds n ink strokes (a person writing them); fails
 //                  after 60 s
+//   ink <file>     write the file's strokes with the handwriting pen, one line each: points "x,y" in
+//                  page units, separated by blanks
 //   recognize      ask for recognition as the menu does; prints "candidates" and the candidates
 //                  offered, separated by tabs
 //   components     prints the shown page's components, one line each: "component", the type and,

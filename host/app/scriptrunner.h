@@ -16,7 +16,7 @@
 //   settings <plug-in id>  open the plug-in's settings dialog
 //   dialog accept|reject   answer the modal dialog that is open
 //   wait <ms>              let the host run that long before the next command
-//   wait-ink, recognize, components: freehand ink (inkscript.h)
+//   wait-ink, ink, recognize, components: freehand ink (inkscript.h)
 //   quit                   end the host; exit code 0 when every command succeeded, else 1
 #include <QObject>
 #include <QStringList>

@@ -14,7 +14,16 @@ LONG truncated(double value) {
 }
 }  // namespace
 
-bool makePacketData(const QVector<QPointF>& points, com::Variant& packets) {
+QVector<QPointF> finitePoints(const QVector<QPointF>& points) {
+  QVector<QPointF> finite;
+  for (const QPointF& p : points) {
+    if (std::isfinite(p.x()) && std::isfinite(p.y())) finite.append(p);
+  }
+  return finite;
+}
+
+bool makePacketData(const QVector<QPointF>& stroke, com::Variant& packets) {
+  const QVector<QPointF> points = finitePoints(stroke);
   SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<ULONG>(2 * points.size()));
   if (!array) return false;
   for (LONG i = 0; i < points.size(); ++i) {

@@ -19,6 +19,11 @@ com::ComPtr<T> createInkObject(REFCLSID clsid, REFIID iid) {
   return result;
 }
 
-// The packet data of a stroke: an array of 32-bit integers holding x and y of each point, truncated
-// toward zero (values beyond the 32-bit range are held at its ends). False when the array cannot be made.
-bool makePacketData(const QVector<QPointF>& points, com::Variant& packets);
+// The points whose coordinates are both numbers, neither infinite nor NaN: the others have no place
+// on the page to stand for.
+QVector<QPointF> finitePoints(const QVector<QPointF>& points);
+
+// The packet data of a stroke: an array of 32-bit integers holding x and y of each of its finite
+// points, truncated toward zero (values beyond the 32-bit range are held at its ends). False when the
+// array cannot be made.
+bool makePacketData(const QVector<QPointF>& stroke, com::Variant& packets);

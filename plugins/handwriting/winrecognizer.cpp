@@ -95,7 +95,7 @@ bool CWinRecognizer::recognizeStrokes(const QList<QVector<QPointF>>& strokes, QS
   com::ComPtr<IInkDisp> ink;
   if (FAILED(m_pInkCollector->get_Ink(ink.out())) || !ink) return false;
   for (const QVector<QPointF>& points : strokes) {
-    if (points.isEmpty()) continue;
+    if (finitePoints(points).isEmpty()) continue;
     com::Variant packets;
     if (!makePacketData(points, packets)) return false;
     com::ComPtr<IInkStrokeDisp> stroke;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "host_session.h"
 #include "ink/ink_objects.h"
 #include "ink/installed_recognizers.h"
 #include "penwriter.h"
@@ -23,18 +24,8 @@ namespace {
 const char kPackage[] = "jp.zaviravoror.HandwritingRecognition-2.2";
 const int kLongWaitMs = 90000;
 
-QString builtPath(const char* variable, const QString& name) { return QString::fromLocal8Bit(qgetenv(variable)) + '/' + name; }
-
-bool copyFolder(const QString& from, const QString& to) {
-  if (!QDir().mkpath(to)) return false;
-  QDirIterator files(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-  while (files.hasNext()) {
-    const QString path = files.next();
-    const QString target = to + '/' + QDir(from).relativeFilePath(path);
-    if (files.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target)) return false;
-  }
-  return true;
-}
+using hoste2e::builtPath;
+using hoste2e::copyFolder;
 
 // An X server of its own, on the first free display; X clients run on it answer their output, or a
 // null string when they failed.
@@ -88,30 +79,13 @@ protected:
     // The board draws without OpenGL; a GL stack loaded and unloaded again only leaves false leak
     // reports behind.
     env.insert("QT_XCB_GL_INTEGRATION", "none");
-    env.insert("ZAMO_PLUGIN_DIR", dir.path() + "/plugins");
-    env.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-    env.insert("XDG_DATA_HOME", dir.path() + "/data");
-    host.setProcessEnvironment(env);
-    host.setWorkingDirectory(dir.path());
-    host.start(builtPath("ZAMO_BIN_DIR", "Velliqor"), {"--script", script});
+    session.start(dir.path(), script, env);
   }
-  // Waits for a line of the host's output that starts with the text; answers it (null: none came).
-  QString awaitLine(const QString& start, int timeoutMs = kLongWaitMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (true) {
-      output += QString::fromUtf8(host.readAllStandardOutput());
-      for (const QString& line : output.split('\n')) {
-        if (line.startsWith(start)) return line;
-      }
-      if (clock.elapsed() > timeoutMs || host.state() == QProcess::NotRunning) return QString();
-      host.waitForReadyRead(100);
-    }
-  }
+  QString awaitLine(const QString& start, int timeoutMs = kLongWaitMs) { return session.awaitLine({start}, timeoutMs); }
   void TearDown() override {
-    if (host.state() != QProcess::NotRunning) {
-      host.kill();
-      host.waitForFinished();
+    if (session.host.state() != QProcess::NotRunning) {
+      session.host.kill();
+      session.host.waitForFinished();
     }
     ink::uninstallRecognizers();
     ink::unregisterInkObjects();
@@ -119,8 +93,9 @@ protected:
 
   QTemporaryDir dir;
   VirtualScreen screen;
-  QProcess host;
-  QString output;
+  hoste2e::HostSession session;
+  QProcess& host = session.host;
+  QString& output = session.output;
 };
 
 // The handwriting pen's ink on the capture: blue, whatever the antialiasing did to its edge.

@@ -10,6 +10,8 @@
 
 #include "best_combinations.h"
 #include "ink_layout.h"
+#include "reading_paths.h"
+#include "side_by_side.h"
 #include "latin_classifier.h"
 #include "letter_cuts.h"
 #include "writing_slant.h"
@@ -87,12 +89,6 @@ double misplacement(const Box& box, const CharacterMatch& match, const LineGuide
 // The one character whose parts stand apart, as far as letters do from each other.
 bool partsStandApart(char16_t c) { return c == u'"'; }
 
-// Two apostrophes side by side are a double quote.
-std::u16string appended(const std::u16string& text, char16_t next) {
-  if (next == u'\'' && !text.empty() && text.back() == u'\'') return text.substr(0, text.size() - 1) + u'"';
-  return text + next;
-}
-
 // The blank between the parts of one character, in character heights, beyond the little that is free:
 // across, and also above or below unless one part is a dot (of i, j, ! or ;), as when an apostrophe
 // would make an h of the n beside it.
@@ -144,8 +140,13 @@ double typicalHeight(const std::vector<Strokes>& groups) {
 LineGuide guideOf(const std::vector<const Segment*>& singles) {
   constexpr double kProposalMargin = 0.03;
   constexpr double kSmallestTemplate = 0.2;
+  // Each proposal is judged over every group: on a long line, groups spread evenly along it propose,
+  // so that the guide costs time by the line's length and not by its square.
+  constexpr size_t kMostProposers = 64;
+  const size_t every = (singles.size() + kMostProposers - 1) / kMostProposers;
   std::vector<LineGuide> proposals;
-  for (const Segment* segment : singles) {
+  for (size_t s = 0; s < singles.size(); s += std::max<size_t>(every, 1)) {
+    const Segment* segment = singles[s];
     for (const CharacterMatch& match : segment->matches) {
       if (match.distance > segment->matches.front().distance + kProposalMargin) break;
       if (match.bottom - match.top < kSmallestTemplate || segment->box.height() <= 0) continue;
@@ -180,10 +181,10 @@ bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
 // Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely, and
 // marks are rarer than letters: where the shapes leave the choice open (l, I and 1; O and 0; l and !;
 // I and '), the usual character wins.
-double usageCost(const std::u16string& before, char16_t next) {
+// empty: nothing comes before next; else last is the character before it.
+double usageCost(bool empty, char16_t last, char16_t next) {
   if (!isDigit(next) && !isSmall(next) && !isCapital(next)) return kMark;
-  if (before.empty()) return 0;
-  const char16_t last = before.back();
+  if (empty) return 0;
   // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
   const std::u16string ends = u"!?.,;:";
   if (ends.find(last) != std::u16string::npos && (isSmall(next) || isCapital(next))) return kUnusualNeighbour;
@@ -265,7 +266,8 @@ std::vector<const Segment*> likeliestByShape(const std::vector<std::vector<Segme
     }
   }
   std::vector<const Segment*> path;
-  for (size_t at = count; at > 0 && last[at]; at = from[at]) path.insert(path.begin(), last[at]);
+  for (size_t at = count; at > 0 && last[at]; at = from[at]) path.push_back(last[at]);
+  std::reverse(path.begin(), path.end());
   return path;
 }
 
@@ -402,27 +404,31 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   const std::vector<double> weights = weightsOf(groups, height);
   const LatinClassifier& classifier = LatinClassifier::instance();
 
-  // segments[i][n - 1]: parts i .. i + n - 1 read as one character
+  // segments[i][n - 1]: parts i .. i + n - 1 read as one character. The runs from each part are read
+  // apart from the others': side by side, in stretches of the line.
   std::vector<std::vector<Segment>> segments(groups.size());
-  std::vector<const Segment*> singles;
-  for (size_t i = 0; i < groups.size(); ++i) {
-    Box box = boundsOf(groups[i]);
-    double weight = 0;
-    double gaps = 0;
-    for (size_t n = 1; n <= kMostPiecesPerCharacter && i + n <= groups.size(); ++n) {
-      const Strokes& group = groups[i + n - 1];
-      if (n > kMostGroupsPerCharacter && parts[i + n - 1].stroke == kNoStroke) break;
-      if (n > 1) gaps += blankBetween(box, boundsOf(group), height);
-      const Strokes strokes = characterOf(parts, i, i + n - 1, height);
-      weight += weights[i + n - 1];
-      box = boundsOf(strokes);
-      if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
-      const bool read = n == 1 && parts[i].read && readAlready;
-      const bool ofPieces = parts[i].stroke != kNoStroke || parts[i + n - 1].stroke != kNoStroke;
-      segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, ofPieces ? pieceOptions : options)});
+  const size_t stretches = std::min<size_t>(groups.size(), 16);
+  sharedWorkers().run(stretches, [&](size_t stretch) {
+    for (size_t i = stretch * groups.size() / stretches; i < (stretch + 1) * groups.size() / stretches; ++i) {
+      Box box = boundsOf(groups[i]);
+      double weight = 0;
+      double gaps = 0;
+      for (size_t n = 1; n <= kMostPiecesPerCharacter && i + n <= groups.size(); ++n) {
+        const Strokes& group = groups[i + n - 1];
+        if (n > kMostGroupsPerCharacter && parts[i + n - 1].stroke == kNoStroke) break;
+        if (n > 1) gaps += blankBetween(box, boundsOf(group), height);
+        const Strokes strokes = characterOf(parts, i, i + n - 1, height);
+        weight += weights[i + n - 1];
+        box = boundsOf(strokes);
+        if (n > 1 && (strokes.size() > kMostStrokesPerCharacter || box.width() > kWidestCharacter * height)) break;
+        const bool read = n == 1 && parts[i].read && readAlready;
+        const bool ofPieces = parts[i].stroke != kNoStroke || parts[i + n - 1].stroke != kNoStroke;
+        segments[i].push_back({box, weight, gaps, read ? parts[i].matches : classifier.classify(strokes, ofPieces ? pieceOptions : options)});
+      }
     }
-    singles.push_back(&segments[i].front());
-  }
+  });
+  std::vector<const Segment*> singles;
+  for (const std::vector<Segment>& runs : segments) singles.push_back(&runs.front());
   // A lone group has nothing to measure it against: its shape alone decides. Pieces of letters are no
   // characters to propose a guide: the letters the shapes alone read best do.
   const bool cut = std::any_of(parts.begin(), parts.end(), [](const LinePart& part) { return part.stroke != kNoStroke; });
@@ -439,27 +445,28 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   }
 
   // The readings of the first i groups, cheapest first, kept to the limit at every step.
-  std::vector<std::vector<LineReading>> upTo(groups.size() + 1);
-  upTo[0].push_back({u"", 0});
+  ReadingPaths paths(groups.size());
   for (size_t i = 0; i < groups.size(); ++i) {
-    keepBest(upTo[i], limit);
+    const std::vector<ReadingPaths::Reading>& upTo = paths.settle(i, limit);
     for (size_t n = 1; n <= segments[i].size(); ++n) {
       const Segment& segment = segments[i][n - 1];
-      for (const LineReading& reading : upTo[i]) {
-        const LineReading before{wordBefore[i] ? reading.text + u' ' : reading.text, reading.cost};
+      for (const ReadingPaths::Reading& reading : upTo) {
+        const bool empty = paths.isEmpty(reading) && !wordBefore[i];
+        const char16_t last = paths.lastAfter(reading, wordBefore[i]);
         for (const CharacterMatch& match : segment.matches) {
-          upTo[i + n].push_back(
-              {appended(before.text, match.text), before.cost + costOf(segment, match, guide) + usageCost(before.text, match.text)});
+          paths.offer(i + n, reading, wordBefore[i], match.text,
+                      reading.cost + costOf(segment, match, guide) + usageCost(empty, last, match.text));
         }
       }
     }
     // A piece that no run of pieces reads as a character may be a ligature or a flourish: left out at a
     // price, it keeps the rest of the line readable.
     if (parts[i].stroke != kNoStroke) {
-      for (const LineReading& reading : upTo[i]) upTo[i + 1].push_back({reading.text, reading.cost + kSkippedPiece});
+      for (const ReadingPaths::Reading& reading : upTo) paths.offerSame(i + 1, reading, reading.cost + kSkippedPiece);
     }
   }
-  std::vector<LineReading> readings = std::move(upTo.back());
+  std::vector<LineReading> readings;
+  for (const ReadingPaths::Reading& reading : paths.settle(groups.size(), limit)) readings.push_back({paths.textOf(reading), reading.cost});
   keepBest(readings, limit);
   if (!readings.empty()) {
     const double cut = readings.front().cost * (1 + kAlternateCutRelative) + kAlternateCutAbsolute;
@@ -488,16 +495,17 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   }
   if (lines.empty()) return recognition;
 
-  std::vector<std::vector<LineReading>> perLine;
+  // Each line is read on its own: side by side.
+  std::vector<std::vector<LineReading>> perLine(lines.size());
+  sharedWorkers().run(lines.size(), [&](size_t l) { perLine[l] = readLatinLine(lines[l], slantPenalty, maxAlternates); });
   std::vector<std::vector<double>> costs;
-  for (const Line& line : lines) {
-    perLine.push_back(readLatinLine(line, slantPenalty, maxAlternates));
-    if (perLine.back().empty()) {
+  for (const std::vector<LineReading>& readings : perLine) {
+    if (readings.empty()) {
       recognition.status = kRecognitionNoMatch;
       return recognition;
     }
     costs.emplace_back();
-    for (const LineReading& reading : perLine.back()) costs.back().push_back(reading.cost);
+    for (const LineReading& reading : readings) costs.back().push_back(reading.cost);
   }
   recognition.status = kRecognitionOk;
   for (const std::vector<size_t>& pick : bestCombinations(costs, maxAlternates)) {

@@ -69,7 +69,7 @@ std::array<Point, kCloudPoints> resample(const Strokes& strokes, double dotSide,
   }
   double total = 0;
   for (double share : shares) total += share;
-  if (total <= 0) {
+  if (!(total > 0) || !std::isfinite(total)) {  // no length to go by, or one too long to add up
     std::fill(shares.begin(), shares.end(), 1.0);
     total = static_cast<double>(shares.size());
   }
@@ -80,6 +80,8 @@ std::array<Point, kCloudPoints> resample(const Strokes& strokes, double dotSide,
     // Spare points handed out by the cumulated share, so that they add up exactly.
     const auto upTo = [&](double at) { return static_cast<size_t>(std::lround(spare * at / total)); };
     size_t count = kLeastPerStroke + upTo(walked + shares[s]) - upTo(walked);
+    // Never more than the strokes still to come leave room for.
+    count = std::min(count, kCloudPoints - next - (drawn.size() - s - 1) * kLeastPerStroke);
     if (s + 1 == drawn.size()) count = kCloudPoints - next;
     resampleStroke(*drawn[s], count, result, next, begins);
     walked += shares[s];

@@ -12,7 +12,8 @@ namespace ink {
 enum RecognitionStatus : int {
   kRecognitionOk = 0,
   kRecognitionNoInk = 1,    // no stroke with points
-  kRecognitionNoMatch = 2,  // a character that the language's reader cannot read at all
+  kRecognitionNoMatch = 2,  // a character that the language's reader cannot read at all, or too much ink
+  kRecognitionFailed = 3,   // the memory for reading it could not be had
 };
 
 struct RecognitionAlternate {
@@ -25,7 +26,7 @@ struct Recognition {
   std::vector<RecognitionAlternate> alternates;  // likeliest first
 };
 
-// At most maxAlternates alternates.
+// At most maxAlternates alternates. Never throws: a want of memory gives kRecognitionFailed.
 Recognition recognizeInk(const Strokes& strokes, unsigned lcid, size_t maxAlternates);
 
 }  // namespace ink

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "best_combinations.h"
+#include "ink_bounds.h"
 #include "square_character_layout.h"
 #include "winsys/utf16.h"
 #include "zinnia_model.h"
@@ -33,6 +34,16 @@ constexpr double kSimplification = 0.04 * kBoxSide;
 constexpr double kScoreMargin = 0.5;
 // Per character; enough for the alternates that any caller asks for.
 constexpr size_t kCandidatesPerCharacter = 9;
+// zinnia's features of a stroke take memory and time that double with every point it keeps: a stroke
+// of 24 segments costs it some 270 MB. Characters have a few corners per stroke; a stroke with more
+// is simplified at a wider tolerance until it keeps no more than this.
+constexpr size_t kMostPointsPerStroke = 16;
+// The most complex characters have some 30 strokes; ink of more in one cell is no character.
+constexpr size_t kMostStrokesPerCharacter = 40;
+// Points closer than this in the box say nothing to zinnia; a stroke keeps at most so many before it
+// is simplified, so that a scribble of any length simplifies in little time.
+constexpr double kLeastStep = 1.0;
+constexpr size_t kMostPointsToSimplify = 4096;
 
 double distanceToSegment(const Point& p, const Point& a, const Point& b) {
   const double dx = b.x - a.x;
@@ -71,8 +82,33 @@ Stroke simplified(const Stroke& stroke, double tolerance) {
   return kept;
 }
 
-// The character's strokes, fitted into the box with their proportions kept and centred.
+// The stroke without points closer than kLeastStep to the last one kept, and then at most
+// kMostPointsToSimplify of them, evenly chosen; its ends stay.
+Stroke thinned(const Stroke& stroke) {
+  Stroke kept{stroke.front()};
+  for (size_t i = 1; i < stroke.size(); ++i) {
+    const Point& last = kept.back();
+    if (std::hypot(stroke[i].x - last.x, stroke[i].y - last.y) >= kLeastStep || i + 1 == stroke.size()) kept.push_back(stroke[i]);
+  }
+  if (kept.size() <= kMostPointsToSimplify) return kept;
+  Stroke even;
+  for (size_t k = 0; k < kMostPointsToSimplify; ++k) even.push_back(kept[k * (kept.size() - 1) / (kMostPointsToSimplify - 1)]);
+  return even;
+}
+
+// The stroke simplified at the usual tolerance, or at a wider one where that keeps too many points.
+Stroke boundedStroke(const Stroke& stroke) {
+  const Stroke few = thinned(stroke);
+  Stroke kept = simplified(few, kSimplification);
+  for (double tolerance = 2 * kSimplification; kept.size() > kMostPointsPerStroke; tolerance *= 2) kept = simplified(few, tolerance);
+  return kept;
+}
+
+// The character's strokes, fitted into the box with their proportions kept and centred; null for ink
+// of more strokes than any character has.
 std::unique_ptr<zinnia::Character> boxedCharacter(const Strokes& strokes) {
+  const size_t drawn = static_cast<size_t>(std::count_if(strokes.begin(), strokes.end(), [](const Stroke& s) { return !s.empty(); }));
+  if (drawn > kMostStrokesPerCharacter) return nullptr;
   const Box bounds = boundsOf(strokes);
   const double side = std::max(bounds.width(), bounds.height());
   const double scale = side > 0 ? kFilledPart * kBoxSide / side : 1;
@@ -88,7 +124,7 @@ std::unique_ptr<zinnia::Character> boxedCharacter(const Strokes& strokes) {
     for (const Point& p : stroke) {
       boxed.push_back({kBoxSide / 2.0 + (p.x - centreX) * scale, kBoxSide / 2.0 + (p.y - centreY) * scale});
     }
-    for (const Point& p : simplified(boxed, kSimplification)) {
+    for (const Point& p : boundedStroke(boxed)) {
       character->add(id, static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
     }
     ++id;
@@ -102,7 +138,7 @@ std::vector<ZinniaCandidate> classifyCharacter(const ZinniaModel& model, const S
                                                size_t maxCandidates) {
   std::vector<ZinniaCandidate> candidates;
   const std::unique_ptr<zinnia::Character> boxed = boxedCharacter(character);
-  if (boxed->strokes_size() == 0 || maxCandidates == 0) return candidates;
+  if (!boxed || boxed->strokes_size() == 0 || maxCandidates == 0) return candidates;
   for (const ZinniaMatch& match : model.classify(*boxed, maxCandidates)) {
     const double score = match.score;
     if (!candidates.empty() && score < candidates.front().score - kScoreMargin) break;
@@ -116,6 +152,10 @@ Recognition recognizeWithZinnia(const Strokes& strokes, unsigned lcid, size_t ma
   const std::vector<SquareLine> lines = layOutSquareCharacters(strokes);
   if (lines.empty()) return recognition;
   recognition.status = kRecognitionNoMatch;
+  size_t count = 0;
+  for (const SquareLine& line : lines) count += line.size();
+  const size_t drawn = static_cast<size_t>(std::count_if(strokes.begin(), strokes.end(), [](const Stroke& s) { return !s.empty(); }));
+  if (count > kMostSquareCharacters || drawn > kMostSquareStrokes) return recognition;
   const ZinniaModel* model = zinniaModel(lcid);
   if (!model) return recognition;
 

@@ -18,11 +18,13 @@ struct ZinniaCandidate {
 };
 
 // The candidates of one character, best first: at most maxCandidates, none scoring more than a fixed
-// margin below the best. Nothing when the character has no stroke with points.
+// margin below the best. Nothing when the character has no stroke with points, or more strokes than
+// any character has. Each stroke reaches zinnia simplified to a few points, however long it is.
 std::vector<ZinniaCandidate> classifyCharacter(const ZinniaModel& model, const Strokes& character,
                                                size_t maxCandidates);
 
-// lcid must be one of zinniaLanguages(); a missing model gives kRecognitionNoMatch.
+// lcid must be one of zinniaLanguages(); a missing model, and ink of more characters than
+// kMostSquareCharacters or more strokes than kMostSquareStrokes, give kRecognitionNoMatch.
 Recognition recognizeWithZinnia(const Strokes& strokes, unsigned lcid, size_t maxAlternates);
 
 }  // namespace ink

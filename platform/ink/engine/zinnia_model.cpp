@@ -2,10 +2,13 @@
 
 #include <zinnia.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <tuple>
 
 namespace ink {
@@ -14,9 +17,31 @@ namespace {
 
 std::unique_ptr<zinnia::Recognizer> newRecognizer() { return std::unique_ptr<zinnia::Recognizer>(zinnia::Recognizer::create()); }
 
-std::string contentsOf(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// The models shipped are some 26 MB; a file far larger is no model.
+constexpr off_t kLargestModel = 512 << 20;
+
+// The bytes of the regular file at path, read whole. Anything else (a FIFO, a device, a folder) is
+// not opened for reading at all: it could block recognition or never end.
+std::optional<std::vector<std::uint32_t>> regularFileWords(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<std::uint32_t>> words;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= kLargestModel &&
+      status.st_size % sizeof(std::uint32_t) == 0) {
+    words.emplace(static_cast<size_t>(status.st_size) / sizeof(std::uint32_t));
+    auto* at = reinterpret_cast<char*>(words->data());
+    size_t left = static_cast<size_t>(status.st_size);
+    while (left > 0) {
+      const ssize_t got = ::read(fd, at, left);
+      if (got <= 0) break;
+      at += got;
+      left -= static_cast<size_t>(got);
+    }
+    if (left > 0) words.reset();  // the file changed under us
+  }
+  ::close(fd);
+  return words;
 }
 
 std::vector<ZinniaMatch> matchesOf(const zinnia::Result* result) {
@@ -28,14 +53,20 @@ std::vector<ZinniaMatch> matchesOf(const zinnia::Result* result) {
 }  // namespace
 
 std::unique_ptr<ZinniaModel> ZinniaModel::open(const std::string& path, size_t parts) {
+  if (path.empty()) return nullptr;
+  std::optional<std::vector<std::uint32_t>> words = regularFileWords(path);
+  if (!words) return nullptr;
+  const std::string_view bytes(reinterpret_cast<const char*>(words->data()), words->size() * sizeof(std::uint32_t));
+  if (!isZinniaModel(bytes)) return nullptr;
   std::unique_ptr<zinnia::Recognizer> whole = newRecognizer();
-  if (!whole || path.empty() || !whole->open(path.c_str())) return nullptr;
-  std::vector<ZinniaModelPart> split = parts > 1 ? splitZinniaModel(contentsOf(path), parts) : std::vector<ZinniaModelPart>{};
-  return std::unique_ptr<ZinniaModel>(new ZinniaModel(std::move(whole), std::move(split)));
+  if (!whole || !whole->open(bytes.data(), bytes.size())) return nullptr;
+  std::vector<ZinniaModelPart> split = parts > 1 ? splitZinniaModel(bytes, parts) : std::vector<ZinniaModelPart>{};
+  return std::unique_ptr<ZinniaModel>(new ZinniaModel(std::move(*words), std::move(whole), std::move(split)));
 }
 
-ZinniaModel::ZinniaModel(std::unique_ptr<zinnia::Recognizer> whole, std::vector<ZinniaModelPart> split)
-    : whole_(std::move(whole)), split_(std::move(split)) {
+ZinniaModel::ZinniaModel(std::vector<std::uint32_t> words, std::unique_ptr<zinnia::Recognizer> whole,
+                         std::vector<ZinniaModelPart> split)
+    : words_(std::move(words)), whole_(std::move(whole)), split_(std::move(split)) {
   size_t classes = 0;
   for (const ZinniaModelPart& part : split_) {
     parts_.push_back(newRecognizer());

@@ -3,6 +3,7 @@
 // of its own, so parts of the model rank their classes alone and their best merge into the whole
 // model's list, score for score and in its order.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +25,9 @@ struct ZinniaMatch {
 
 class ZinniaModel {
  public:
-  // The model in the file, in up to parts parts; null when zinnia does not open it. A file that does
-  // not split as expected is classified whole.
+  // The model in the regular file at path, in up to parts parts; null for anything but a regular
+  // file, and for a file that is no whole model or that zinnia does not open. A model that does not
+  // split as expected is classified whole.
   static std::unique_ptr<ZinniaModel> open(const std::string& path, size_t parts);
   ~ZinniaModel();
 
@@ -36,8 +38,9 @@ class ZinniaModel {
   std::vector<ZinniaMatch> classify(const zinnia::Character& character, size_t nbest) const;
 
  private:
-  ZinniaModel(std::unique_ptr<zinnia::Recognizer> whole, std::vector<ZinniaModelPart> split);
+  ZinniaModel(std::vector<std::uint32_t> words, std::unique_ptr<zinnia::Recognizer> whole, std::vector<ZinniaModelPart> split);
 
+  std::vector<std::uint32_t> words_;  // the file's bytes, which whole_ reads
   std::unique_ptr<zinnia::Recognizer> whole_;
   std::vector<ZinniaModelPart> split_;                    // the bytes that parts_ read
   std::vector<std::unique_ptr<zinnia::Recognizer>> parts_;  // empty when classified whole

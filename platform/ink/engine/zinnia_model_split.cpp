@@ -11,8 +11,10 @@ constexpr size_t kHeaderBytes = 3 * sizeof(std::uint32_t);
 constexpr size_t kCharacterBytes = 16;
 constexpr size_t kWeightBytes = 8;  // index, value
 constexpr std::int32_t kLastWeight = -1;
+constexpr std::uint32_t kFormatCheck = 0x0ef71821;  // mixed with the file's size into the check word
+constexpr size_t kSmallestClassBytes = kCharacterBytes + sizeof(float) + kWeightBytes;
 
-std::uint32_t wordAt(const std::string& bytes, size_t at) {
+std::uint32_t wordAt(std::string_view bytes, size_t at) {
   std::uint32_t word;
   std::memcpy(&word, bytes.data() + at, sizeof word);
   return word;
@@ -20,9 +22,10 @@ std::uint32_t wordAt(const std::string& bytes, size_t at) {
 
 // Where each class begins, and one more entry where the last ends; nothing when the bytes do not hold
 // exactly the classes that the header counts.
-std::vector<size_t> classOffsets(const std::string& bytes) {
+std::vector<size_t> classOffsets(std::string_view bytes) {
   if (bytes.size() < kHeaderBytes || bytes.size() % sizeof(std::uint32_t) != 0) return {};
   const size_t count = wordAt(bytes, 2 * sizeof(std::uint32_t));
+  if (count > (bytes.size() - kHeaderBytes) / kSmallestClassBytes) return {};
   std::vector<size_t> offsets{kHeaderBytes};
   size_t at = kHeaderBytes;
   for (size_t i = 0; i < count; ++i) {
@@ -39,7 +42,7 @@ std::vector<size_t> classOffsets(const std::string& bytes) {
   return offsets;
 }
 
-ZinniaModelPart partOf(const std::string& bytes, const std::vector<size_t>& offsets, size_t first, size_t end) {
+ZinniaModelPart partOf(std::string_view bytes, const std::vector<size_t>& offsets, size_t first, size_t end) {
   const std::uint32_t checkWord = wordAt(bytes, 0) ^ static_cast<std::uint32_t>(bytes.size());
   const size_t body = offsets[end] - offsets[first];
   const size_t size = kHeaderBytes + body;
@@ -56,7 +59,12 @@ ZinniaModelPart partOf(const std::string& bytes, const std::vector<size_t>& offs
 
 }  // namespace
 
-std::vector<ZinniaModelPart> splitZinniaModel(const std::string& bytes, size_t parts) {
+bool isZinniaModel(std::string_view bytes) {
+  if (bytes.size() < kHeaderBytes || (wordAt(bytes, 0) ^ kFormatCheck) != bytes.size()) return false;
+  return !classOffsets(bytes).empty();
+}
+
+std::vector<ZinniaModelPart> splitZinniaModel(std::string_view bytes, size_t parts) {
   const std::vector<size_t> offsets = classOffsets(bytes);
   const size_t classes = offsets.empty() ? 0 : offsets.size() - 1;
   if (parts == 0 || classes < parts) return {};

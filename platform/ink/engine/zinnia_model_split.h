@@ -5,7 +5,7 @@
 // its sparse weights (index and value pairs up to an index of -1).
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ink {
@@ -19,8 +19,12 @@ struct ZinniaModelPart {
   size_t size() const { return words.size() * sizeof(std::uint32_t); }
 };
 
+// Whether the bytes are a whole model laid out as above: the check word fits their size and they hold
+// exactly the classes that the header counts. zinnia itself trusts the count and allocates for it.
+bool isZinniaModel(std::string_view bytes);
+
 // The model's classes in at most parts runs of about equal weight, in their order; nothing when the
 // bytes are not a model laid out as above, or have fewer classes than parts.
-std::vector<ZinniaModelPart> splitZinniaModel(const std::string& bytes, size_t parts);
+std::vector<ZinniaModelPart> splitZinniaModel(std::string_view bytes, size_t parts);
 
 }  // namespace ink

@@ -1,6 +1,7 @@
 #include "recognizers.h"
 
 #include <algorithm>
+#include <new>
 
 #include "com/safearray.h"
 #include "ink_data.h"
@@ -32,8 +33,13 @@ HRESULT RecognizerContextObject::Recognize(InkRecognitionStatus* status, IInkRec
   *status = recognition.status == kRecognitionOk ? IRS_NoError
             : recognition.status == kRecognitionNoInk ? IRS_NoInk
                                                       : IRS_NoMatch;
+  if (recognition.status == kRecognitionFailed) return E_OUTOFMEMORY;
   if (*status != IRS_NoError) return S_OK;
-  return makeObject<RecognitionResultObject>(result, std::move(recognition.alternates));
+  try {
+    return makeObject<RecognitionResultObject>(result, std::move(recognition.alternates));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 HRESULT RecognizerObject::CreateRecognizerContext(IInkRecognizerContext** context) {

@@ -2,6 +2,7 @@
 #include "winrecognizer.h"
 
 #include <QStringList>
+#include <cmath>
 
 #include "com/safearray.h"
 #include "inkobjects.h"
@@ -111,6 +112,9 @@ TEST(PacketData, PointsBecomeTruncatedIntegerPairs) {
       {"fractions toward zero", {{2.9, -2.9}, {-0.5, 0.5}}, {2, -2, 0, 0}},
       {"beyond 32 bits held at the ends", {{1e12, -1e12}}, {2147483647, -2147483647 - 1}},
       {"no points", {}, {}},
+      {"points that are no numbers left out",
+       {{std::nan(""), 1}, {5, 6}, {2, HUGE_VAL}, {-HUGE_VAL, 0}, {7.5, 8}},
+       {5, 6, 7, 8}},
   };
   for (const Case& c : cases) {
     com::Variant packets;
