@@ -1,10 +1,7 @@
 // The folder locks that order creation, closing and clean-up of runtime objects: a holder that is
 // stopped makes nobody wait for ever, and a lock file that is no lock stops creation instead of being
 // ignored.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +13,9 @@
 #include <string>
 
 #include "child_process.h"
-#include "stopped_lock_holder.h"
 #include "named_object_file.h"
 #include "owned_handle.h"
+#include "stopped_lock_holder.h"
 #include "test_env.h"
 #include "window_fixture.h"
 #include "winsys/clock.h"
