@@ -91,5 +91,7 @@ int main(int argc, char** argv) {
     result = runHost(app, options);
     releaseOffscreenScreens();
   }
+  // A player killed meanwhile leaves its objects too: they go with the host, not at its next start.
+  winsys::removeStaleRuntimeObjects();
   return result;
 }

@@ -28,8 +28,8 @@ std::atomic<Clock*> current{nullptr};
 }  // namespace
 
 Clock& systemClock() {
-  static SystemClock instance;
-  return instance;
+  static SystemClock* instance = new SystemClock;  // objects closed by static destructors still wait on it
+  return *instance;
 }
 
 Clock& clock() {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "named_object_file.h"
 #include "window_table.h"
 #include "winsys/errors.h"
 #include "winsys/runtime.h"
@@ -20,7 +21,7 @@
 namespace winsys {
 namespace {
 
-constexpr const char* kKind = "nwnd";
+constexpr const char* kKind = detail::kNativeWindowKind;
 
 std::atomic<NativeWindowSystem*> installed{nullptr};
 

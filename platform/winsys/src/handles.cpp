@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "named_object_file.h"
 #include "winsys/errors.h"
 
 namespace winsys {
@@ -102,6 +103,14 @@ BOOL CloseHandle(HANDLE handle) {
     return FALSE;
   }
   object->onClose();
+  // The last hold of a named object withdraws its name; when that cannot be done the handle is gone
+  // all the same, and the caller learns why the name stays.
+  winsys::detail::takeCloseFailure();
+  object.reset();
+  if (const DWORD error = winsys::detail::takeCloseFailure(); error != ERROR_SUCCESS) {
+    SetLastError(error);
+    return FALSE;
+  }
   return TRUE;
 }
 

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "posix_error.h"
+#include "winsys/clock.h"
 #include "winsys/errors.h"
 #include "winsys/runtime.h"
 
@@ -36,15 +40,64 @@ bool sameFile(int fd, const std::string& path) {
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& directory, const std::string& kind)
-    : fd_(::open((directory + "/.lock." + kind).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-  // Without the lock file the folder itself is unusable; the object calls then fail on their own.
-  if (!fd_) return;
-  int rc = 0;
-  while ((rc = flock(fd_.get(), LOCK_EX)) != 0 && errno == EINTR) {
+FolderLock::FolderLock(const std::string& directory, const std::string& kind, Wait wait)
+    : path_(directory + "/.lock." + kind) {
+  // Never through a link, and never anything but a plain file of this user: a lock that is not ours
+  // to take is no lock, and going on without it would let two creators meet.
+  fd_.reset(::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600));
+  struct stat st {};
+  if (!fd_ || fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    errno_ = fd_ ? EACCES : errno;
+    error_ = errno_ == ELOOP || errno_ == EISDIR ? ERROR_ACCESS_DENIED : errorFromErrno(errno_);
+    fd_.reset();
+    return;
   }
-  held_ = rc == 0;
+  // Holders run in real time while a test's clock may run far ahead: the wait also lasts a short real
+  // time, so that a holder that is merely slow is not taken for a stopped one.
+  Clock& clock = winsys::clock();
+  Clock& real = systemClock();
+  const std::uint64_t start = clock.nowMs();
+  const std::uint64_t realStart = real.nowMs();
+  DWORD pause = 1;
+  for (;;) {
+    if (flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) break;
+    const std::uint64_t waited = clock.nowMs() - start;
+    const bool clockDone = waited >= kFolderLockWaitMs;
+    if (wait == Wait::Never || (clockDone && real.nowMs() - realStart >= kFolderLockRealWaitMs)) {
+      errno = ETIMEDOUT;
+      break;
+    }
+    if (clockDone)
+      real.sleepMs(pause);
+    else
+      clock.sleepMs(static_cast<DWORD>(std::min<std::uint64_t>(pause, kFolderLockWaitMs - waited)));
+    pause = std::min<DWORD>(pause * 2, 32);
+  }
+  errno_ = errno;
+  error_ = errno_ == ETIMEDOUT ? ERROR_TIMEOUT : errorFromErrno(errno_);
+  fd_.reset();
 }
+
+void FolderLock::report(const char* what, const std::string& objectPath) const {
+  if (error_ == ERROR_TIMEOUT) {
+    std::fprintf(stderr, "winsys: %s %s failed (error %u): the lock %s stayed taken for %llu ms\n", what,
+                 objectPath.c_str(), static_cast<unsigned>(error_), path_.c_str(),
+                 static_cast<unsigned long long>(kFolderLockWaitMs));
+  } else {
+    std::fprintf(stderr, "winsys: %s %s failed (error %u): cannot use the lock %s: %s\n", what, objectPath.c_str(),
+                 static_cast<unsigned>(error_), path_.c_str(),
+                 errno_ == EACCES ? "not a plain file of this user" : std::strerror(errno_));
+  }
+}
+
+namespace {
+thread_local DWORD closeFailure = ERROR_SUCCESS;
+}
+
+void noteCloseFailure(DWORD error) { closeFailure = error; }
+DWORD takeCloseFailure() { return std::exchange(closeFailure, ERROR_SUCCESS); }
 
 std::string objectPath(const std::string& kind, const std::string& name) {
   try {
@@ -62,7 +115,12 @@ NamedObjectFile::Result NamedObjectFile::acquire(const std::string& kind, const 
     result.error = ERROR_ACCESS_DENIED;
     return result;
   }
-  FolderLock folderLock(parentOf(path), kind);
+  const FolderLock folderLock(parentOf(path), kind);
+  if (!folderLock.held()) {
+    folderLock.report(create ? "creating" : "opening", path);
+    result.error = folderLock.error();
+    return result;
+  }
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600));
   if (!fd) {
     result.error = errorFromErrno(errno);
@@ -120,7 +178,14 @@ NamedObjectFile::NamedObjectFile(std::string kind, std::string path, UniqueFd fd
     : kind_(std::move(kind)), path_(std::move(path)), fd_(std::move(fd)) {}
 
 NamedObjectFile::~NamedObjectFile() {
-  FolderLock folderLock(parentOf(path_), kind_);
+  const FolderLock folderLock(parentOf(path_), kind_);
+  if (!folderLock.held()) {
+    // Dropping this hold is safe without the lock; removing the file is not. A file nobody holds is
+    // what the clean-up removes.
+    folderLock.report("closing", path_);
+    noteCloseFailure(folderLock.error());
+    return;
+  }
   if (setLock(fd_.get(), F_WRLCK) && sameFile(fd_.get(), path_)) unlink(path_.c_str());
   // Closing the descriptor drops this process's lock.
 }

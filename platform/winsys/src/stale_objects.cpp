@@ -2,7 +2,9 @@
 //
 // Every object is created under its kind's folder lock and is live once that lock is let go (a
 // section or mutex file carries its holders' read locks, a window socket listens). Under the same
-// lock, then, a file that nobody holds and a socket that refuses connections belong to nobody.
+// lock, then, a file that nobody holds and a socket that refuses connections belong to nobody. A
+// native-window entry goes with its window's socket. The clean-up is a chore that can wait for the
+// next time: it never waits for a lock that someone else holds.
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,6 +61,30 @@ bool removeUnlistenedSocket(const std::string& path) {
   return lstat(path.c_str(), &after) == 0 && sameEntry(before, after) && unlink(path.c_str()) == 0;
 }
 
+// "nwnd.<hex>" or "nwnd.<hex>.new": the window's socket name; empty for names this system never writes.
+std::string socketOfNativeEntry(const std::string& folder, const std::string& name) {
+  const std::string prefix = std::string(detail::kNativeWindowKind) + ".";
+  std::string id = name.substr(prefix.size());
+  if (id.size() > 4 && id.compare(id.size() - 4, 4, ".new") == 0) id.resize(id.size() - 4);
+  if (id.empty() || id.size() > 8 || id.find_first_not_of("0123456789abcdef") != std::string::npos) return {};
+  return folder + "/" + detail::kWindowSocketKind + "." + id;
+}
+
+// Removes the native-window entries whose windows are gone. The caller holds the folder lock of window
+// sockets, so no window of a missing socket can come to life meanwhile.
+int removeOrphanedNativeEntries(const std::string& folder) {
+  int removed = 0;
+  for (const std::string& path : objectsOfKind(folder, detail::kNativeWindowKind)) {
+    const std::string socket = socketOfNativeEntry(folder, path.substr(folder.size() + 1));
+    struct stat entry {}, window {};
+    if (socket.empty() || lstat(socket.c_str(), &window) == 0 || errno != ENOENT) continue;
+    if (lstat(path.c_str(), &entry) == 0 && S_ISREG(entry.st_mode) && entry.st_uid == geteuid() &&
+        unlink(path.c_str()) == 0)
+      ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 int removeStaleRuntimeObjects() {
@@ -66,13 +92,15 @@ int removeStaleRuntimeObjects() {
   if (!checkPrivateDirectory(folder).empty()) return 0;  // missing, or not ours to touch
   int removed = 0;
   for (const char* kind : {detail::kSectionKind, detail::kMutexKind, detail::kWindowSocketKind}) {
-    const std::vector<std::string> paths = objectsOfKind(folder, kind);
-    if (paths.empty()) continue;
-    const detail::FolderLock lock(folder, kind);
-    if (!lock.held()) continue;
     const bool sockets = std::strcmp(kind, detail::kWindowSocketKind) == 0;
+    const std::vector<std::string> paths = objectsOfKind(folder, kind);
+    if (paths.empty() && (!sockets || objectsOfKind(folder, detail::kNativeWindowKind).empty())) continue;
+    // Busy, or a lock that is not ours: this kind waits for the next clean-up.
+    const detail::FolderLock lock(folder, kind, detail::FolderLock::Wait::Never);
+    if (!lock.held()) continue;
     for (const std::string& path : paths)
       if (sockets ? removeUnlistenedSocket(path) : detail::removeUnheldObjectFile(path)) ++removed;
+    if (sockets) removed += removeOrphanedNativeEntries(folder);
   }
   return removed;
 }

@@ -38,6 +38,11 @@ DWORD randomWindowId() {
 // runtime folder never takes a socket that is not listening yet for one left by a dead process.
 UniqueFd listenAtFreshId(DWORD& id) {
   const winsys::detail::FolderLock creating(winsys::runtimeDirectory(), winsys::detail::kWindowSocketKind);
+  if (!creating.held()) {
+    creating.report("creating", "a window socket in " + winsys::runtimeDirectory());
+    SetLastError(creating.error());
+    return UniqueFd();
+  }
   for (int attempt = 0; attempt < kIdAttempts; ++attempt) {
     id = randomWindowId();
     const std::string path = winsys::windowSocketPath(id);

@@ -29,6 +29,8 @@ public:
   // Kills a child that still runs, and reaps it.
   ~ChildProcess();
 
+  // The child's process id (for signals); -1 once reaped.
+  pid_t pid() const { return pid_; }
   // The parent's end of the channel.
   Channel& channel() { return channel_; }
   // Waits for the child's end: its exit status, or 128 + signal number.

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
 
 #include "child_process.h"
@@ -19,6 +18,7 @@
 #include "owned_handle.h"
 #include "test_env.h"
 #include "window_fixture.h"
+#include "winsys/foreground.h"
 #include "winsys/runtime.h"
 #include "winsys/section.h"
 #include "winsys/sync.h"
@@ -52,7 +52,7 @@ std::string mutexPath(const char* name) { return winsys::runtimeObjectPath("mtx"
 
 // The paths of the objects a child made before it died without closing them.
 struct Leftovers {
-  std::string section, mutex, window;
+  std::string section, mutex, window, nativeWindow;
 };
 
 // Cleans first, so that the window socket that refuses connections afterwards is the child's.
@@ -61,13 +61,19 @@ Leftovers leaveObjectsBehind() {
   ChildProcess child([](ChildProcess::Channel&) {
     CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "left");
     CreateMutexA(nullptr, TRUE, "leftMutex");
-    return windowtest::createTestWindow() ? 0 : 1;  // ends without closing anything
+    const HWND window = windowtest::createTestWindow();
+    return window && winsys::publishNativeWindow(window, 0x1234) ? 0 : 1;  // ends without closing anything
   });
   EXPECT_EQ(child.wait(), 0);
-  Leftovers left{sectionPath("left"), mutexPath("leftMutex"), ""};
-  for (const auto& entry : std::filesystem::directory_iterator(winsys::runtimeDirectory()))
-    if (entry.path().filename().string().rfind("wnd.", 0) == 0 && !listening(entry.path().string()))
+  const std::string folder = winsys::runtimeDirectory();
+  Leftovers left{sectionPath("left"), mutexPath("leftMutex"), "", ""};
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("wnd.", 0) == 0 && !listening(entry.path().string())) {
       left.window = entry.path().string();
+      left.nativeWindow = folder + "/n" + name;
+    }
+  }
   return left;
 }
 
@@ -77,9 +83,15 @@ TEST(StaleRuntimeObjects, LeftoversOfADeadProcessGoLiveObjectsStay) {
   OwnedHandle liveMutex(CreateMutexA(nullptr, FALSE, "liveMutex"));
   const HWND liveWindow = windowtest::createTestWindow();
   ASSERT_TRUE(liveSection && liveMutex && liveWindow);
+  ASSERT_TRUE(winsys::publishNativeWindow(liveWindow, 0x5678));
+  const std::string liveNative = folder + "/nwnd." + winsys::windowSocketPath(hwndId(liveWindow)).substr(folder.size() + 5);
   const Leftovers left = leaveObjectsBehind();
   ASSERT_FALSE(left.window.empty());
-  for (const std::string& path : {left.section, left.mutex, left.window}) ASSERT_TRUE(exists(path)) << path;
+  // A publication cut short by the kill leaves its half-written file too.
+  const std::string halfPublished = left.nativeWindow + ".new";
+  std::ofstream(halfPublished) << "12";
+  const std::string lefts[] = {left.section, left.mutex, left.window, left.nativeWindow, halfPublished};
+  for (const std::string& path : lefts) ASSERT_TRUE(exists(path)) << path;
 
   // Entries of the kinds' names that are no objects of this system: never followed, opened or removed.
   const std::string outside = testenv::testDirectory() + "/outside";
@@ -92,12 +104,16 @@ TEST(StaleRuntimeObjects, LeftoversOfADeadProcessGoLiveObjectsStay) {
       {folder + "/mtx.fifo", [](const std::string& p, const std::string&) { return mkfifo(p.c_str(), 0600); }},
       {folder + "/sec.folder", [](const std::string& p, const std::string&) { return mkdir(p.c_str(), 0700); }},
       {folder + "/wnd.plain", [](const std::string& p, const std::string&) { return mknod(p.c_str(), S_IFREG | 0600, 0); }},
+      {folder + "/nwnd.plain", [](const std::string& p, const std::string&) { return mknod(p.c_str(), S_IFREG | 0600, 0); }},
+      {folder + "/nwnd.abc", [](const std::string& p, const std::string& o) { return symlink(o.c_str(), p.c_str()); }},
   };
   for (const Foreign& f : foreign) ASSERT_EQ(f.make(f.path, outside), 0) << f.path;
 
-  EXPECT_EQ(winsys::removeStaleRuntimeObjects(), 3);
-  for (const std::string& path : {left.section, left.mutex, left.window}) EXPECT_FALSE(exists(path)) << path;
+  EXPECT_EQ(winsys::removeStaleRuntimeObjects(), 5);
+  for (const std::string& path : lefts) EXPECT_FALSE(exists(path)) << path;
   EXPECT_TRUE(listening(winsys::windowSocketPath(hwndId(liveWindow))));
+  EXPECT_EQ(winsys::publishedNativeWindow(liveWindow), 0x5678u);
+  EXPECT_TRUE(exists(liveNative));
   OwnedHandle again(OpenFileMappingA(FILE_MAP_READ, FALSE, "live"));
   EXPECT_TRUE(again);
   EXPECT_TRUE(exists(mutexPath("liveMutex")));
@@ -110,7 +126,7 @@ TEST(StaleRuntimeObjects, LeftoversOfADeadProcessGoLiveObjectsStay) {
 }
 
 // A creator between making its object's file and making the object live holds the kind's folder
-// lock; the clean-up waits for it and then finds the object live.
+// lock; the clean-up leaves that kind alone until the next time.
 TEST(StaleRuntimeObjects, ObjectsBeingCreatedAreLeftAlone) {
   const std::string folder = winsys::runtimeDirectory();
   struct Case {
@@ -136,10 +152,8 @@ TEST(StaleRuntimeObjects, ObjectsBeingCreatedAreLeftAlone) {
     }
     ASSERT_TRUE(object);
 
-    auto cleaning = std::async(std::launch::async, [] { return winsys::removeStaleRuntimeObjects(); });
-    // Time for a clean-up that ignored the lock to take the unfinished object.
-    EXPECT_EQ(cleaning.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
-    // No assertion may leave while the clean-up waits for the lock.
+    EXPECT_EQ(winsys::removeStaleRuntimeObjects(), 0);
+    EXPECT_TRUE(exists(c.path));
     if (c.socketType) {
       EXPECT_EQ(::listen(object.get(), 4), 0);
     } else {
@@ -148,7 +162,7 @@ TEST(StaleRuntimeObjects, ObjectsBeingCreatedAreLeftAlone) {
       EXPECT_EQ(fcntl(object.get(), F_OFD_SETLK, &holder), 0);
     }
     creating.reset();
-    EXPECT_EQ(cleaning.get(), 0);
+    EXPECT_EQ(winsys::removeStaleRuntimeObjects(), 0);
     EXPECT_TRUE(exists(c.path));
 
     object.reset();  // its creator is gone now: the next clean-up takes it

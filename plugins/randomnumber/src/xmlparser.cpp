@@ -2,7 +2,6 @@
 
 #include <QDomElement>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <string>
@@ -96,14 +95,10 @@ bool CXMLParser::update() {
   // Put in its place, a new file would replace a pipe or a folder; written through, it would vanish
   // into a device.
   if (winsys::fileKind(QFile::encodeName(m_fileName).toStdString()) == winsys::FileKind::Other) return false;
-  QSaveFile file(m_fileName);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  QTextStream stream(&file);
+  QByteArray text;
+  QTextStream stream(&text);
   m_document.save(stream, 0);
   stream.flush();
-  if (stream.status() != QTextStream::Ok) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return stream.status() == QTextStream::Ok &&
+         winsys::replaceRegularFile(QFile::encodeName(m_fileName).toStdString(), text.toStdString());
 }

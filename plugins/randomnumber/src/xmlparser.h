@@ -27,7 +27,8 @@ public:
   // Changes param in the first section of that name, adding the section or the parameter when missing.
   void set(const QString& section, const QString& param, const QString& value);
   // Writes the whole document to a new file beside the old one and puts it in its place, so that the old
-  // file stays whole when anything fails. False when nothing was written.
+  // file stays whole when anything fails; what writers killed midway left beside it goes. False when
+  // nothing was written.
   bool update();
 
   QDomNode setSection(QDomNode parent, const QString& name) const;

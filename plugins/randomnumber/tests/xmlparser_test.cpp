@@ -1,6 +1,8 @@
 // The settings file: reading, changing and writing sections and parameters; damaged files.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -117,6 +119,21 @@ TEST_F(XmlParserTest, UnwritableOrUnnamedFilesWriteNothing) {
   missingFolder.set("settings", "digit", "3");
   EXPECT_FALSE(missingFolder.update());
   EXPECT_FALSE(QFile::exists(dir.path() + "/none/slotdigits.xml"));
+}
+
+TEST_F(XmlParserTest, AWriteRemovesWhatAKilledWriteLeft) {
+  const QString left = path() + ".Ab12Cd";
+  writeFile(left, "<xml>\n<settings>");
+  QFile leftFile(left);
+  ASSERT_TRUE(leftFile.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(leftFile.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  leftFile.close();
+  CXMLParser parser(path());
+  parser.set("settings", "digit", "6");
+  ASSERT_TRUE(parser.update());
+  EXPECT_FALSE(QFile::exists(left));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"slotdigits.xml"});
+  EXPECT_EQ(CXMLParser(path()).get("settings", "digit"), "6");
 }
 
 }  // namespace

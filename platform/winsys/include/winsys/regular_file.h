@@ -30,4 +30,15 @@ enum class ReadResult { Missing, Read, Refused, TooLarge, Failed };
 // else. out is left empty unless the result is Read.
 ReadResult readRegularFile(const std::string& path, std::size_t maxBytes, std::string& out);
 
+// Puts a file holding content in the place of path (of the file a link leads to, so that the link
+// stays): written beside it as path + ".XXXXXX" and renamed over it, so that readers find the old file
+// or the new one, whole. The writer holds a lock on its temporary file from its creation to the
+// rename; the temporary files of the same name that earlier writers left when they were killed are
+// removed first. False when nothing was replaced (the old file is then as it was).
+bool replaceRegularFile(const std::string& path, const std::string& content);
+
+// Removes path + ".XXXXXX" files that no living writer holds; returns how many. A file only just made
+// is left too: its writer may be between creating and locking it.
+int removeStaleTemporaryFiles(const std::string& path);
+
 }  // namespace winsys

@@ -28,9 +28,10 @@ std::string checkPrivateDirectory(const std::string& path);
 std::string runtimeObjectPath(const std::string& kind, const std::string& objectName);
 
 // Removes what processes that ended without closing their objects left in the runtime folder: window
-// sockets nobody listens on, and section and mutex files no process holds. Objects being created at
-// the same time are safe: creation and this clean-up take the same folder lock. Does nothing when the
-// folder does not exist or is not private. Returns the number of objects removed.
+// sockets nobody listens on with the native windows they published, and section and mutex files no
+// process holds. Objects being created at the same time are safe: creation and this clean-up take the
+// same folder lock. A kind whose lock someone else holds is skipped, never waited for. Does nothing
+// when the folder does not exist or is not private. Returns the number of objects removed.
 int removeStaleRuntimeObjects();
 
 // removeStaleRuntimeObjects at most once per half minute in this process; window creation

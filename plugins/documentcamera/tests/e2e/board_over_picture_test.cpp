@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "camsim/simulator.h"
+#include "stopped_lock_holder.h"
 #include "test_env.h"
 #include "x_display.h"
 
@@ -144,6 +145,12 @@ public:
     return fields.size() >= 4 ? QRect(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt()) : QRect();
   }
   QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+  // Quits as the user does; the exit code, or -1 when it did not end within the time.
+  int quit() {
+    process_.write("quit\n");
+    if (!process_.waitForFinished(20000)) return -1;
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -2;
+  }
 
 private:
   QProcess process_;
@@ -337,6 +344,70 @@ TEST_F(CameraPageLifeTest, UninstallingWithTheOpenPageClosesItAndThePlayer) {
   EXPECT_EQ(board->run(QString("uninstall ") + kPluginId, 30000), "ok");
   EXPECT_EQ(board->run("page"), "whiteboard:");
   EXPECT_TRUE(waitFor([] { return runningPlayers().isEmpty(); }, 15000));
+}
+
+// What the programs keep in the runtime folder; not the folder locks, nor the simulated camera's devices.
+QStringList runtimeObjects() {
+  QStringList objects;
+  const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+  for (const QString& name : QDir(qgetenv("ZAMO_RUNTIME_DIR")).entryList(all))
+    if (!name.startsWith(".lock.") && name != "devices") objects.append(name);
+  return objects;
+}
+
+TEST_F(CameraPageLifeTest, NothingOfAKilledPlayerStaysOnceTheHostHasQuit) {
+  openCameraPage();
+  ASSERT_FALSE(runtimeObjects().isEmpty());
+  ASSERT_NE(killThePlayer(), 0);
+  EXPECT_EQ(board->quit(), 0) << board->errors().toStdString();
+  EXPECT_EQ(runtimeObjects().join(' ').toStdString(), "");
+}
+
+// A program stopped while it holds a kind's folder lock keeps neither the host nor the player from
+// starting: what needs the lock fails after a bounded wait and says which lock kept it; once the
+// program goes on, the camera page plays.
+TEST_F(CameraPageLifeTest, AStoppedHolderOfAFolderLockStopsNeitherTheHostNorThePlayer) {
+  for (const char* kind : {"sec", "mtx", "wnd"}) {
+    SCOPED_TRACE(kind);
+    board.reset();
+    for (int pid : runningPlayers()) ::kill(pid, SIGKILL);
+    // An entry of the kind gives the host's clean-up at its start work under that lock.
+    QFile leftover(QString("%1/%2.left").arg(QString(qgetenv("ZAMO_RUNTIME_DIR")), kind));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    testenv::StoppedLockHolder holder(kind);
+    ASSERT_TRUE(holder.stopped());
+
+    QElapsedTimer clock;
+    clock.start();
+    board = std::make_unique<Whiteboard>(screen->name(), plugins());
+    EXPECT_EQ(board->run("page", 15000), "whiteboard:");
+    EXPECT_LT(clock.elapsed(), 15000);
+
+    // The player as the plug-in starts it: it names the lock within a few bounded waits and either
+    // ends or goes on without what it could not make.
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen->name());
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    player.setProcessEnvironment(env);
+    player.start(plugins() + "/" + kPackage + "/player/ZamoPlayer", QStringList());
+    ASSERT_TRUE(player.waitForStarted(10000));
+    QString log;
+    const QString named = QString("the lock %1/.lock.%2 stayed taken").arg(QString(qgetenv("ZAMO_RUNTIME_DIR")), kind);
+    EXPECT_TRUE(waitFor(
+        [&] {
+          player.waitForReadyRead(100);
+          return (log += player.readAllStandardError()).contains(named);
+        },
+        15000))
+        << log.toStdString();
+    stop(player);
+
+    ASSERT_TRUE(holder.resume());
+    openCameraPage();
+    EXPECT_LT(unchangedShareOfThePage(), 0.99);
+  }
 }
 
 // The pages a capture makes stay within reach, and undo keeps to the page that the user sees.
