@@ -164,7 +164,7 @@ TEST_F(SimOptics, AutoFocusBlursThePictureForAMomentThenItIsSharpAgain) {
   send(kAutoFocus, 0);
   clock.advance(100);
   const Measures hunting = picture();
-  clock.advance(500);
+  clock.advance(900);
   const Measures finding = picture();
   clock.advance(1000);
   const Measures found = picture();

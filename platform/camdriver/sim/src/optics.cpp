@@ -16,8 +16,8 @@ constexpr int kIrisStepsPerDoubling = 40;
 constexpr int kDarkestIris = -80;
 constexpr int kBrightestIris = 80;
 // Auto focus: fully off at first, then sharper until it is sharp again.
-constexpr std::uint64_t kFocusLostMs = 300;
-constexpr std::uint64_t kFocusFoundMs = 900;
+constexpr std::uint64_t kFocusLostMs = 600;
+constexpr std::uint64_t kFocusFoundMs = 1500;
 constexpr double kFocusBlurOfWidth = 1.0 / 128;
 
 int directionOf(std::uint32_t argument, std::uint32_t forward, std::uint32_t backward) {
