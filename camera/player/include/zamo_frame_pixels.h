@@ -6,7 +6,8 @@
 //
 // No lock between the processes. A slot is written only while nobody holds it and it is not the
 // published one; a picture (QImage) over a slot holds it until the last copy of that picture is gone, so
-// the pixels under a picture never change. Each publication names the slot and the count of the JPEG
+// the pixels under a picture never change. A page's hold names its process: a page that dies holding a
+// picture leaves the slot free for the player again. Each publication names the slot and the count of the JPEG
 // bytes the picture was decoded from; "none" tells readers to decode the JPEG bytes themselves.
 #include <QImage>
 #include <QSize>

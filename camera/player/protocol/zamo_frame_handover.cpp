@@ -1,5 +1,7 @@
 #include "zamo_frame_handover.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +11,19 @@
 namespace zamoprotocol {
 
 namespace {
+// The data section ends in the hand-over's sequence word: odd while the player writes a frame, moved
+// on by two for every frame written. A page that reads the same even word before and after its copy
+// has copied one frame whole. The frame bytes stop before it.
+constexpr std::size_t kSequenceBytes = sizeof(std::uint64_t);
+// Tries before a page gives up on a frame that the player keeps overwriting; it takes the next one.
+constexpr int kReadAttempts = 8;
+
+std::size_t frameRoom(std::size_t dataSize) { return dataSize < kSequenceBytes ? 0 : (dataSize - kSequenceBytes) & ~std::size_t{7}; }
+
+std::uint64_t* sequenceWord(char* data, std::size_t dataSize) {
+  return dataSize < kSequenceBytes ? nullptr : reinterpret_cast<std::uint64_t*>(data + frameRoom(dataSize));
+}
+
 // A mapped view, unmapped when the scope ends.
 class View {
 public:
@@ -54,6 +69,7 @@ FrameHandOver::FrameHandOver()
   if (size_) sizeView_ = static_cast<char*>(MapViewOfFile(size_, FILE_MAP_ALL_ACCESS, 0, 0, 0));
   dataViewSize_ = dataView_ ? winsys::viewSize(dataView_) : 0;
   sizeViewSize_ = sizeView_ ? winsys::viewSize(sizeView_) : 0;
+  sequence_ = sequenceWord(dataView_, dataViewSize_);
 }
 
 FrameHandOver::~FrameHandOver() {
@@ -64,48 +80,61 @@ FrameHandOver::~FrameHandOver() {
 }
 
 bool FrameHandOver::publish(const char* bytes, int size, const RECT& shown) {
-  if (!dataView_ || !sizeView_ || sizeViewSize_ < sizeof(FrameSizeRecord)) return false;
-  const std::size_t count = std::min<std::size_t>(bytes && size > 0 ? static_cast<std::size_t>(size) : 0, dataViewSize_);
+  if (!dataView_ || !sequence_ || !sizeView_ || sizeViewSize_ < sizeof(FrameSizeRecord)) return false;
+  const std::size_t count =
+      std::min<std::size_t>(bytes && size > 0 ? static_cast<std::size_t>(size) : 0, frameRoom(dataViewSize_));
   FrameSizeRecord values{static_cast<std::int32_t>(count), shown.left, shown.top, shown.right - shown.left,
                          shown.bottom - shown.top};
+  // A player that died while writing left the word odd: the count goes on from the next even one.
+  const std::uint64_t before = (__atomic_load_n(sequence_, __ATOMIC_RELAXED) + 1) | 1;
+  __atomic_store_n(sequence_, before, __ATOMIC_RELAXED);
+  __atomic_thread_fence(__ATOMIC_RELEASE);
   std::memcpy(sizeView_, &values, sizeof values);
   if (count) std::memcpy(dataView_, bytes, count);
+  __atomic_store_n(sequence_, before + 1, __ATOMIC_RELEASE);
   return true;
 }
 
 namespace {
-// The record's count as a reader may trust it: 0 where it lies below 0 or beyond the data section.
+// The record's count as a reader may trust it: 0 where it lies below 0 or beyond the frame bytes' room.
 void checkCount(FrameSizeRecord& record, std::size_t dataSize) {
   if (record.byteCount < 0 || static_cast<std::size_t>(record.byteCount) > dataSize) record.byteCount = 0;
 }
-}  // namespace
 
-bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes) {
+// Copies what the record and the bytes hold between two equal even sequence words; a copy that the
+// player wrote over meanwhile is taken again. None is left when every try met the player writing.
+void copyWholeFrame(const View& data, const View& size, FrameSizeRecord& record, std::vector<char>* bytes) {
+  const std::uint64_t* sequence = sequenceWord(data.bytes(), data.size());
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    if (attempt) sched_yield();
+    const std::uint64_t before = __atomic_load_n(sequence, __ATOMIC_ACQUIRE);
+    if (before & 1) continue;
+    std::memcpy(&record, size.bytes(), sizeof record);
+    checkCount(record, frameRoom(data.size()));
+    if (bytes) bytes->assign(data.bytes(), data.bytes() + record.byteCount);
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+    if (__atomic_load_n(sequence, __ATOMIC_RELAXED) == before) return;
+  }
   record = FrameSizeRecord{};
-  bytes.clear();
+  if (bytes) bytes->clear();
+}
+
+bool readSections(FrameSizeRecord& record, std::vector<char>* bytes) {
+  record = FrameSizeRecord{};
+  if (bytes) bytes->clear();
   OpenSection dataSection(kFrameDataSection);
   OpenSection sizeSection(kFrameSizeSection);
   View data(dataSection.get(), FILE_MAP_READ);
   View size(sizeSection.get(), FILE_MAP_READ);
   if (!data.bytes() || !size.bytes()) return false;
-  if (size.size() < sizeof record) return true;
-  std::memcpy(&record, size.bytes(), sizeof record);
-  checkCount(record, data.size());
-  bytes.assign(data.bytes(), data.bytes() + record.byteCount);
+  if (size.size() < sizeof record || !sequenceWord(data.bytes(), data.size())) return true;
+  copyWholeFrame(data, size, record, bytes);
   return true;
 }
+}  // namespace
 
-bool readFrameRecord(FrameSizeRecord& record) {
-  record = FrameSizeRecord{};
-  OpenSection dataSection(kFrameDataSection);
-  OpenSection sizeSection(kFrameSizeSection);
-  if (!dataSection.get()) return false;
-  View size(sizeSection.get(), FILE_MAP_READ);
-  if (!size.bytes()) return false;
-  if (size.size() < sizeof record) return true;
-  std::memcpy(&record, size.bytes(), sizeof record);
-  checkCount(record, winsys::sectionSize(dataSection.get()));
-  return true;
-}
+bool readFrameHandOver(FrameSizeRecord& record, std::vector<char>& bytes) { return readSections(record, &bytes); }
+
+bool readFrameRecord(FrameSizeRecord& record) { return readSections(record, nullptr); }
 
 }  // namespace zamoprotocol

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "winsys/handles.h"
+#include "winsys/process_liveness.h"
 #include "winsys/section.h"
 
 namespace zamoprotocol {
@@ -22,11 +23,16 @@ struct SlotInfo {
   std::int32_t height;
 };
 
-// Written by the player alone, except readerClaims, which the pages count up and down. A slot's info
+// A page's claim on a slot names the page's process, so that the claim ends with that process even
+// when it dies holding the picture. Each picture taken has a claim of its own.
+constexpr int kClaimsPerSlot = 16;
+using Claim = winsys::ProcessIdentity;  // 0: free
+
+// Written by the player alone, except readerClaims, which the pages take and give back. A slot's info
 // changes only while the slot is free.
 struct Header {
   std::uint64_t published;
-  std::uint32_t readerClaims[kFramePixelsSlots];
+  Claim readerClaims[kFramePixelsSlots][kClaimsPerSlot];
   SlotInfo info[kFramePixelsSlots];
 };
 static_assert(sizeof(Header) <= kHeaderBytes, "the header fits its view");
@@ -46,6 +52,10 @@ std::uint32_t serialOf(std::uint64_t word) { return static_cast<std::uint32_t>(w
 template <class T>
 T load(const T& value) {
   return __atomic_load_n(&value, __ATOMIC_SEQ_CST);
+}
+
+bool exchange(Claim& claim, Claim expected, Claim desired) {
+  return __atomic_compare_exchange_n(&claim, &expected, desired, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
 }
 
 }  // namespace
@@ -77,11 +87,36 @@ struct PixelsMapping {
   }
 
   std::uint8_t* slot(int index) const { return pixels + kSlotBytes * static_cast<std::size_t>(index); }
-  std::uint32_t& readerClaims(int index) const { return header->readerClaims[index]; }
+  Claim* claims(int slot) const { return header->readerClaims[slot]; }
 
-  void release(int index) {
-    if (writer) writerClaims[index].fetch_sub(1);
-    else __atomic_fetch_sub(&readerClaims(index), 1u, __ATOMIC_SEQ_CST);
+  // A claim of this process on the slot: its index, or -1 when every claim of the slot is taken.
+  int claim(int slot) {
+    const Claim self = winsys::currentProcessIdentity();
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int index = 0; index < kClaimsPerSlot; ++index)
+        if (exchange(claims(slot)[index], 0, self)) return index;
+      clearDeadClaims(slot);
+    }
+    return -1;
+  }
+
+  // Whether any page claims the slot; where forget is set, claims of processes that ended do not count
+  // and are cleared.
+  bool claimed(int slot, bool forget) {
+    bool any = false;
+    for (int index = 0; index < kClaimsPerSlot; ++index) {
+      const Claim owner = load(claims(slot)[index]);
+      if (owner == 0) continue;
+      if (forget && !winsys::processAlive(owner) && exchange(claims(slot)[index], owner, 0)) continue;
+      any = true;
+    }
+    return any;
+  }
+  void clearDeadClaims(int slot) { claimed(slot, true); }
+
+  void release(int slot, int claimIndex) {
+    if (writer) writerClaims[slot].fetch_sub(1);
+    else exchange(claims(slot)[claimIndex], winsys::currentProcessIdentity(), 0);
   }
 };
 
@@ -91,16 +126,17 @@ namespace {
 struct SlotHold {
   std::shared_ptr<PixelsMapping> mapping;
   int slot;
+  int claim;
 };
 
 void releaseHold(void* info) {
   auto* hold = static_cast<SlotHold*>(info);
-  hold->mapping->release(hold->slot);
+  hold->mapping->release(hold->slot, hold->claim);
   delete hold;
 }
 
-QImage pictureOver(const std::shared_ptr<PixelsMapping>& mapping, int slot, int width, int height) {
-  auto* hold = new SlotHold{mapping, slot};
+QImage pictureOver(const std::shared_ptr<PixelsMapping>& mapping, int slot, int claim, int width, int height) {
+  auto* hold = new SlotHold{mapping, slot, claim};
   const int bytesPerLine = width * 4;
   QImage picture = mapping->writer
                        ? QImage(mapping->slot(slot), width, height, bytesPerLine, QImage::Format_RGB32, releaseHold, hold)
@@ -138,17 +174,21 @@ FramePixels::~FramePixels() { publishNone(); }
 QImage FramePixels::reserve(const QSize& size) {
   if (!mapping_ || !fits(size.width(), size.height())) return QImage();
   Header& header = *mapping_->header;
-  for (int slot = 0; slot < kFramePixelsSlots; ++slot) {
-    int free = 0;
-    if (!mapping_->writerClaims[slot].compare_exchange_strong(free, 1)) continue;
-    // Taken after the claim: a page that claimed the slot before sees it count, one that comes later
-    // finds the slot no longer published.
-    if (slotOf(load(header.published)) == slot || load(mapping_->readerClaims(slot)) != 0) {
-      mapping_->release(slot);
-      continue;
+  // The pages' claims are taken as they stand first; only when they leave no slot free are the claims
+  // of pages that died looked for and cleared.
+  for (const bool forgetTheDead : {false, true}) {
+    for (int slot = 0; slot < kFramePixelsSlots; ++slot) {
+      int free = 0;
+      if (!mapping_->writerClaims[slot].compare_exchange_strong(free, 1)) continue;
+      // Taken after the claim: a page that claimed the slot before sees it count, one that comes later
+      // finds the slot no longer published.
+      if (slotOf(load(header.published)) == slot || mapping_->claimed(slot, forgetTheDead)) {
+        mapping_->release(slot, -1);
+        continue;
+      }
+      header.info[slot] = SlotInfo{size.width(), size.height()};
+      return pictureOver(mapping_, slot, -1, size.width(), size.height());
     }
-    header.info[slot] = SlotInfo{size.width(), size.height()};
-    return pictureOver(mapping_, slot, size.width(), size.height());
   }
   return QImage();
 }
@@ -196,17 +236,18 @@ QImage FramePixelsReader::takeFrom(const std::shared_ptr<PixelsMapping>& mapping
     const std::uint64_t word = load(header.published);
     const int slot = slotOf(word);
     if (slot < 0 || slot >= kFramePixelsSlots || countOf(word) != jpegBytes) return QImage();
-    __atomic_fetch_add(&mapping->readerClaims(slot), 1u, __ATOMIC_SEQ_CST);
+    const int claim = mapping->claim(slot);
+    if (claim < 0) return QImage();
     if (load(header.published) != word) {
-      mapping->release(slot);
+      mapping->release(slot, claim);
       continue;
     }
     const SlotInfo info = header.info[slot];
     if (!fits(info.width, info.height)) {
-      mapping->release(slot);
+      mapping->release(slot, claim);
       return QImage();
     }
-    return pictureOver(mapping, slot, info.width, info.height);
+    return pictureOver(mapping, slot, claim, info.width, info.height);
   }
   return QImage();
 }

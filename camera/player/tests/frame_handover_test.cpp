@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "winsys/handles.h"
 #include "winsys/section.h"
@@ -43,22 +47,22 @@ TEST(FrameHandOver, ByteCountNeverExceedsTheSection) {
   FrameSizeRecord record{};
   std::vector<char> bytes;
   ASSERT_TRUE(readFrameHandOver(record, bytes));
-  EXPECT_EQ(record.byteCount, static_cast<int>(kFrameDataSectionSize));
-  EXPECT_EQ(bytes.size(), kFrameDataSectionSize);
+  EXPECT_EQ(record.byteCount, static_cast<int>(kFrameDataRoom)) << "the sequence word stays whole";
+  EXPECT_EQ(bytes.size(), kFrameDataRoom);
 }
 
 TEST(FrameHandOver, ReaderDoesNotTrustCountsBeyondTheSection) {
   FrameHandOver writer;
   const std::string jpeg(100, 'j');
   ASSERT_TRUE(writer.publish(jpeg.data(), 100, RECT{1, 2, 3, 4}));
-  constexpr auto kSection = static_cast<std::int32_t>(kFrameDataSectionSize);
+  constexpr auto kRoom = static_cast<std::int32_t>(kFrameDataRoom);
   struct Case {
     std::int32_t forged;
     std::int32_t read;
   };
-  // A count the data section cannot hold announces no frame at all, not the section's bytes.
-  for (const Case& c : {Case{0x7FFFFFFF, 0}, Case{kSection + 1, 0}, Case{-5, 0}, Case{0, 0}, Case{100, 100},
-                        Case{kSection, kSection}}) {
+  // A count the frame bytes' room cannot hold announces no frame at all, not the section's bytes.
+  for (const Case& c : {Case{0x7FFFFFFF, 0}, Case{kRoom + 1, 0}, Case{-5, 0}, Case{0, 0}, Case{100, 100},
+                        Case{kRoom, kRoom}}) {
     forgeRecord(FrameSizeRecord{c.forged, 1, 2, 2, 2});
     FrameSizeRecord record{};
     std::vector<char> bytes;
@@ -87,6 +91,54 @@ TEST(FrameHandOver, SizeSectionShorterThanTheRecordHoldsNoFrame) {
   EXPECT_TRUE(bytes.empty());
   CloseHandle(data);
   CloseHandle(size);
+}
+
+// The page reads the hand-over while the player writes frame after frame at full speed, each frame of
+// its own length, rectangle and byte: every frame the page gets is one frame whole, record and bytes.
+// Most reads meet the player writing and find none; the test goes on until many reads were made and
+// enough of them found a frame.
+TEST(FrameHandOver, AFrameReadWhileThePlayerWritesIsOneFrameWhole) {
+  FrameHandOver writer;
+  constexpr int kReads = 2000;
+  constexpr int kWholeFrames = 20;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::atomic<int> reads{0}, whole{0};
+  std::atomic<bool> writing{true};
+  std::thread player([&] {
+    std::vector<char> frame;
+    for (int n = 1; reads.load() < kReads || whole.load() < kWholeFrames; ++n) {
+      if (std::chrono::steady_clock::now() > giveUp) break;
+      frame.assign(static_cast<std::size_t>(1024 * (1 + n % 64)), static_cast<char>(n % 256));
+      writer.publish(frame.data(), static_cast<int>(frame.size()), RECT{n, 0, n + 640, 480});
+    }
+    writing = false;
+  });
+  int torn = 0, first = 0, last = 0;
+  FrameSizeRecord record{};
+  std::vector<char> bytes;
+  while (writing.load()) {
+    ++reads;
+    if (!readFrameHandOver(record, bytes)) {
+      ADD_FAILURE() << "the sections went away";
+      break;
+    }
+    if (record.byteCount == 0) continue;  // the player wrote over every try: this frame is skipped
+    const int n = record.imageLeft;
+    const bool one = record.imageWidth == 640 && static_cast<int>(bytes.size()) == 1024 * (1 + n % 64) &&
+                     std::all_of(bytes.begin(), bytes.end(), [n](char b) { return b == static_cast<char>(n % 256); });
+    if (!one) ++torn;
+    if (!first) first = n;
+    last = n;
+    ++whole;
+  }
+  const int wholeFrames = whole.load();
+  // A reader that stopped early stops the player too.
+  reads = kReads;
+  whole = kWholeFrames;
+  player.join();
+  EXPECT_GE(wholeFrames, kWholeFrames);
+  EXPECT_EQ(torn, 0);
+  EXPECT_GT(last, first) << "the page saw the frames go on";
 }
 
 TEST(FrameHandOver, NoSectionsNothingToRead) {

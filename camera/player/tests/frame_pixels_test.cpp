@@ -3,12 +3,17 @@
 // or that is published, so a picture shown is never torn and never changes under its reader.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <QImage>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "winsys/handles.h"
 #include "winsys/section.h"
 #include "zamo_frame_pixels.h"
@@ -92,26 +97,32 @@ TEST(FramePixels, HeldAndPublishedPicturesAreNeverWritten) {
 
 // A page taking pictures while the player decodes and publishes frame after frame at full speed: every
 // picture the page gets is one frame whole (one colour throughout), and stays so while the page keeps it.
+// The player goes on until the page has taken its pictures, however the two threads are scheduled.
 TEST(FramePixels, APictureTakenIsNeverTornNorChangedWhileThePlayerGoesOn) {
   FramePixels writer;
   FramePixelsReader reader;
   constexpr int kFrames = 3000;
-  std::atomic<int> published{0};
+  constexpr int kPictures = 200;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  std::atomic<int> taken{0};
+  std::atomic<bool> playing{true};
+  int frames = 0;
   std::thread player([&] {
     QImage latest;
-    for (int frame = 1; frame <= kFrames; ++frame) {
+    for (frames = 1; frames <= kFrames || taken.load() < kPictures; ++frames) {
+      if (std::chrono::steady_clock::now() > giveUp) break;
       QImage picture = writer.reserve(QSize(64, 48));
       if (picture.isNull()) continue;  // every slot held for the moment: this frame is not shared
-      picture.fill(qRgb(frame % 256, frame / 256, 7));
+      picture.fill(qRgb(frames % 256, (frames / 256) % 256, 7));
       writer.publish(picture, kJpegBytes);
       latest = picture;
-      published = frame;
     }
+    playing = false;
   });
-  int taken = 0, torn = 0, changed = 0;
+  int torn = 0, changed = 0;
   QImage previous;
   QRgb previousColour = 0;
-  while (published.load() < kFrames) {
+  while (playing.load()) {
     const QImage picture = reader.take(kJpegBytes);
     if (picture.isNull()) continue;
     ++taken;
@@ -122,9 +133,52 @@ TEST(FramePixels, APictureTakenIsNeverTornNorChangedWhileThePlayerGoesOn) {
     previousColour = colour;
   }
   player.join();
-  EXPECT_GT(taken, 0);
+  EXPECT_GE(taken.load(), kPictures);
+  EXPECT_GT(frames, kFrames);
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(changed, 0);
+}
+
+// Pages that die holding a picture, reaped at once or left unreaped for a while: their slots come back
+// to the player, which goes on finding a free slot for every frame.
+TEST(FramePixels, ASlotHeldByAPageThatDiedIsFreeAgain) {
+  struct Case {
+    const char* what;
+    bool reaped;
+  };
+  for (const Case& c : {Case{"pages reaped", true}, Case{"pages not reaped yet", false}}) {
+    SCOPED_TRACE(c.what);
+    FramePixels writer;
+    QImage playerLatest;
+    std::vector<std::unique_ptr<testenv::ChildProcess>> pages;
+    for (int page = 1; page <= kFramePixelsSlots - 1; ++page) {
+      playerLatest = publishColour(writer, qRgb(page, page, page));
+      ASSERT_FALSE(playerLatest.isNull());
+      // The page takes the frame's picture and dies holding it.
+      pages.push_back(std::make_unique<testenv::ChildProcess>([](testenv::ChildProcess::Channel&) {
+        FramePixelsReader reader;
+        const QImage held = reader.take(kJpegBytes);
+        if (held.isNull()) return 1;
+        raise(SIGKILL);
+        return 2;
+      }));
+      EXPECT_FALSE(pages.back()->channel().await()) << "the page died without a word";
+      if (c.reaped) {
+        EXPECT_EQ(pages.back()->wait(), 128 + SIGKILL);
+      }
+    }
+    for (int frame = 0; frame < 20; ++frame) {
+      SCOPED_TRACE(frame);
+      playerLatest = publishColour(writer, qRgb(100 + frame, 0, 0));
+      EXPECT_FALSE(playerLatest.isNull()) << "a free slot for the frame";
+    }
+    // A page that lives keeps its picture as before.
+    FramePixelsReader living;
+    const QImage kept = living.take(kJpegBytes);
+    ASSERT_FALSE(kept.isNull());
+    for (int frame = 0; frame < 20; ++frame) publishColour(writer, qRgb(0, frame, 0));
+    EXPECT_TRUE(allOf(kept, qRgb(119, 0, 0)));
+  }
 }
 
 TEST(FramePixels, ImpossiblePicturesArePublishedAsNone) {

@@ -19,6 +19,7 @@ constexpr Rgb kRed{180, 50, 40};
 constexpr Rgb kWatch{28, 30, 34};
 constexpr Rgb kDisplay{150, 196, 150};
 constexpr Rgb kDigit{20, 40, 20};
+constexpr Rgb kMagnet{200, 30, 30};
 
 // Segments a..g of the digits 0-9 (bit 0 = a, the top; clockwise; g the middle).
 constexpr std::uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -108,6 +109,10 @@ std::vector<std::uint8_t> renderPage(int width, int height) {
   int y = top + margin / 2 + size * 4;
   for (int row = 0; row < 9; ++row, y += size * 2)
     textLine(canvas, textLeft, row == 8 ? textLeft + (textRight - textLeft) / 3 : textRight, y, size, 100u + row);
+  // A round magnet holds the page at its centre, with a little clear paper around it.
+  const int magnet = markRadius(width, height);
+  canvas.disc(width / 2, height / 2, magnet * 5 / 4, kPaper);
+  canvas.disc(width / 2, height / 2, magnet, kMagnet);
   // A drawing on the left: a house under a sun; a bar chart on the right.
   const int drawingTop = y + size * 2, drawingHeight = bottom - margin - drawingTop;
   if (drawingHeight < 4 * size) return canvas.pixels();
@@ -164,6 +169,13 @@ void stopwatch(Canvas& canvas, int width, int height, std::uint32_t frame) {
 }
 
 }  // namespace
+
+int markRadius(int, int height) { return std::max(height / 24, 2); }
+
+const std::uint8_t* deskColour() {
+  static const std::uint8_t desk[3] = {kDesk.r, kDesk.g, kDesk.b};
+  return desk;
+}
 
 std::vector<std::uint8_t> renderDocument(int width, int height, std::uint32_t frame) {
   // The page stays the same: drawn once per size, then only the stopwatch changes.

@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 
 #include "document_picture.h"
+#include "picture_look.h"
 
 namespace camsim {
 namespace {
@@ -46,8 +47,9 @@ int cellSize(int width, int height) {
 
 // The document under the camera, with sensor noise, and the counter as a row of light (1) and dark (0)
 // squares above the page, least significant bit first, after a light and a dark reference square.
-Bytes renderPixels(int width, int height, std::uint32_t counter) {
+Bytes renderPixels(int width, int height, std::uint32_t counter, const PictureLook& look) {
   Bytes rgb = renderDocument(width, height, counter);
+  applyLook(rgb, width, height, look);
   // Sensor noise gives pictures of a camera's size, several chunks long.
   std::uint32_t noise = 0x2545F491u ^ counter;
   for (std::size_t at = 0; at < rgb.size(); at += 3) {
@@ -76,9 +78,9 @@ struct MemoryOutput {
 
 }  // namespace
 
-Bytes encodeFrame(int width, int height, std::uint32_t counter) {
+Bytes encodeFrame(int width, int height, std::uint32_t counter, const PictureLook& look) {
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192) throw std::runtime_error("bad picture size");
-  const Bytes rgb = renderPixels(width, height, counter);
+  const Bytes rgb = renderPixels(width, height, counter, look);
   jpeg_compress_struct info{};
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.base);

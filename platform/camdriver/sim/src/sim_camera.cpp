@@ -5,7 +5,9 @@
 #include "camdriver/interface_classes.h"
 #include "camdriver/wire.h"
 #include "camsim/simulator.h"
+#include "optics.h"
 #include "plug_session.h"
+#include "winsys/clock.h"
 #include "winsys/errors.h"
 
 namespace camsim {
@@ -62,7 +64,7 @@ CameraConfig CameraConfig::forModel(int model) {
 }
 
 SimCamera::SimCamera(Simulator& simulator, int id, CameraConfig config)
-    : simulator_(simulator), id_(id), config_(std::move(config)) {}
+    : simulator_(simulator), id_(id), config_(std::move(config)), optics_(std::make_unique<Optics>()) {}
 
 SimCamera::~SimCamera() {
   std::unique_ptr<PlugSession> session;
@@ -133,7 +135,9 @@ void SimCamera::clearLog() {
 
 CameraState SimCamera::state() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return state_;
+  CameraState state = state_;
+  state.look = optics_->lookAt(winsys::clock().nowMs());
+  return state;
 }
 
 void SimCamera::record(const std::string& endpoint, std::uint32_t request, Bytes data) {
@@ -225,11 +229,21 @@ void SimCamera::onCommand(PlugSession& session, Connection& from, const Bytes& p
     case kCmdFocus:
     case kCmdIris:
     case kCmdAutoFocus: {
+      const std::uint64_t now = winsys::clock().nowMs();
       std::lock_guard<std::mutex> lock(mutex_);
-      if (command == kCmdZoom) state_.zoom = static_cast<int>(argument);
+      if (command == kCmdZoom) {
+        state_.zoom = static_cast<int>(argument);
+        optics_->zoom(argument, now);
+      }
       if (command == kCmdFocus) state_.focus = static_cast<int>(argument);
-      if (command == kCmdIris) state_.iris = static_cast<int>(argument);
-      if (command == kCmdAutoFocus) ++state_.autoFocus;
+      if (command == kCmdIris) {
+        state_.iris = static_cast<int>(argument);
+        optics_->iris(argument, now);
+      }
+      if (command == kCmdAutoFocus) {
+        ++state_.autoFocus;
+        optics_->autoFocus(now);
+      }
       break;
     }
     case kCmdModelName:
@@ -279,15 +293,17 @@ Bytes SimCamera::takePicture(std::uint32_t argument, int* width, int* height) {
     *height = kD3kxResolutions[argument].height;
   }
   std::uint32_t counter;
+  PictureLook look;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     counter = ++state_.frames;
+    look = optics_->lookAt(winsys::clock().nowMs());
   }
   if (config_.repeatPicture) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!lastPicture_.empty()) return lastPicture_;
   }
-  Bytes jpeg = encodeFrame(*width, *height, counter);
+  Bytes jpeg = encodeFrame(*width, *height, counter, look);
   // Models 1, 3, 4 send what follows the header the host has built in: the scan and the end marker.
   if (config_.model != 2) jpeg.erase(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scanOffset(jpeg)));
   if (jpeg.size() < config_.padTo) jpeg.resize(config_.padTo, 0);

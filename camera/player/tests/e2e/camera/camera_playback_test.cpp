@@ -14,6 +14,7 @@
 
 #include "../../wire.h"
 #include "camsim/frames.h"
+#include "camsim/picture_measures.h"
 #include "camsim/simulator.h"
 #include "com_testing.h"
 #include "../player_process.h"
@@ -144,6 +145,83 @@ TEST_F(CameraPlaybackTest, PlaysPublishesAndServesEveryAction) {
   mark = client.notes.size();
   client.request(actionMessage(ACTION_PLAY));
   ASSERT_TRUE(framesArrive(client, mark, 1));
+
+  client.request(actionMessage(ACTION_CLOSE_PLAYER));
+  EXPECT_EQ(player.waitForExit(), 0);
+}
+
+// The frame the player publishes next, measured, and its counter.
+struct Seen {
+  camsim::PictureMeasures measures;
+  std::uint32_t counter = 0;
+};
+
+// The bar's camera buttons, as the player carries them out on the simulated camera, change the picture
+// the page is handed: zoom in and out scale the mark at the centre, brighter and darker move the mean
+// brightness, an auto focus blurs the next frames and leaves the later ones sharp.
+TEST_F(CameraPlaybackTest, CameraActionsChangeThePictureTheirWay) {
+  camsim::Simulator simulator;
+  simulator.plug(1);
+  PlayerProcess player({"/window"});
+  PlayerClient client;
+  ASSERT_TRUE(client.waitUntilServing());
+  ASSERT_EQ(client.request(connectMessage(client.receiverPart())), bytes({0, 0, 0, 0}));
+  ASSERT_EQ(readActionReply(client.request(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"))).result, 0);
+  ASSERT_EQ(client.request(actionMessage(ACTION_PLAY)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+
+  const auto nextFrame = [&](Seen* seen) {
+    ASSERT_TRUE(framesArrive(client, client.notes.size(), 1));
+    FrameSizeRecord record{};
+    std::vector<char> jpeg;
+    ASSERT_TRUE(readFrameHandOver(record, jpeg));
+    camsim::Bytes rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(camsim::decodeJpeg(camsim::Bytes(jpeg.begin(), jpeg.end()), &rgb, &width, &height));
+    ASSERT_TRUE(camsim::readCounter(rgb.data(), width, height, static_cast<std::size_t>(width) * 3, &seen->counter));
+    seen->measures = camsim::measurePicture(rgb.data(), width, height, static_cast<std::size_t>(width) * 3);
+  };
+  // A frame the camera took after the action was carried out (the one on its way may be older).
+  const auto frameAfter = [&](Seen* seen) {
+    Seen previous;
+    nextFrame(&previous);
+    do nextFrame(seen);
+    while (!::testing::Test::HasFatalFailure() && seen->counter < previous.counter + 2);
+  };
+
+  struct Case {
+    std::int16_t action;
+    int mark;        // the mark's width: +1 larger, -1 smaller, 0 the same
+    int brightness;  // likewise (the zoom's desk around the page is not judged)
+  };
+  for (const Case& c : {Case{ACTION_CAMERA_ZOOM_IN, +1, 0}, Case{ACTION_CAMERA_ZOOM_OUT, -1, 0},
+                        Case{ACTION_BRIGHTEN, 0, +1}, Case{ACTION_DARKEN, 0, -1}}) {
+    SCOPED_TRACE(c.action);
+    Seen before, after;
+    ASSERT_NO_FATAL_FAILURE(frameAfter(&before));
+    EXPECT_EQ(client.request(actionMessage(c.action)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_NO_FATAL_FAILURE(frameAfter(&after));
+    const double mark = static_cast<double>(after.measures.markWidth) / before.measures.markWidth;
+    EXPECT_EQ(mark > 1.2 ? 1 : mark < 0.83 ? -1 : 0, c.mark) << mark;
+    if (c.mark == 0) {
+      const double lighter = after.measures.brightness / before.measures.brightness;
+      EXPECT_EQ(lighter > 1.05 ? 1 : lighter < 0.9 ? -1 : 0, c.brightness) << lighter;
+    }
+  }
+
+  Seen sharp;
+  ASSERT_NO_FATAL_FAILURE(frameAfter(&sharp));
+  EXPECT_EQ(client.request(actionMessage(ACTION_AUTO_FOCUS)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+  // The lens hunts for a moment: the sharpest of the next frames is still blurred; after it, sharp again.
+  double blurredEdges = sharp.measures.edges;
+  Seen seen;
+  for (int frame = 0; frame < 3; ++frame) {
+    ASSERT_NO_FATAL_FAILURE(nextFrame(&seen));
+    blurredEdges = std::min(blurredEdges, seen.measures.edges);
+  }
+  EXPECT_LT(blurredEdges, sharp.measures.edges * 0.8);
+  testenv::pumpMessagesFor(1500);
+  ASSERT_NO_FATAL_FAILURE(frameAfter(&seen));
+  EXPECT_NEAR(seen.measures.edges, sharp.measures.edges, sharp.measures.edges * 0.1);
 
   client.request(actionMessage(ACTION_CLOSE_PLAYER));
   EXPECT_EQ(player.waitForExit(), 0);

@@ -12,9 +12,17 @@ namespace camsim {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A complete baseline JPEG file of width x height that shows counter. Throws std::runtime_error
-// when the encoder fails.
-Bytes encodeFrame(int width, int height, std::uint32_t counter);
+// How the camera's optics show the document: its scale about the picture's centre, the gain on its
+// brightness, and the blur of a lens out of focus as a radius in parts of the picture's width.
+struct PictureLook {
+  double scale = 1.0;
+  double gain = 1.0;
+  double blurOfWidth = 0.0;
+};
+
+// A complete baseline JPEG file of width x height that shows the document as look shows it, with
+// counter readable above it. Throws std::runtime_error when the encoder fails.
+Bytes encodeFrame(int width, int height, std::uint32_t counter, const PictureLook& look = PictureLook());
 
 // Offset of the start-of-scan marker in a file from encodeFrame (the data the camera sends from
 // there on); the file size when there is none.

@@ -19,6 +19,7 @@ namespace camsim {
 class PlugSession;
 class Connection;
 class Simulator;
+class Optics;
 
 struct LogEntry {
   std::string endpoint;
@@ -35,6 +36,7 @@ struct CameraState {
   int queries = 0;
   std::uint32_t frames = 0;  // pictures served; the counter in the last picture
   int refusedPeers = 0;
+  PictureLook look;  // how the optics show the document now
 };
 
 struct CameraConfig {
@@ -102,6 +104,7 @@ private:
   FaultList faults_;
   mutable std::mutex mutex_;
   CameraState state_;
+  std::unique_ptr<Optics> optics_;
   std::vector<LogEntry> log_;
   Bytes lastPicture_;
   std::unique_ptr<PlugSession> session_;

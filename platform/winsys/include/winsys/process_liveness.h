@@ -1,0 +1,20 @@
+#pragma once
+// Whether a process still runs, told by a name that a reused pid cannot take over: the pid with the
+// process's start time. For claims that one process leaves in memory shared with others and that
+// must end with it.
+#include <cstdint>
+
+namespace winsys {
+
+// The pid in the low half, the low 32 bits of the start time (clock ticks after boot) in the high
+// half; never 0.
+using ProcessIdentity = std::uint64_t;
+
+// The calling process's identity (taken anew in a forked child).
+ProcessIdentity currentProcessIdentity();
+
+// False once the process has ended (also while it waits, a zombie, to be reaped) or its pid belongs
+// to another process. A process that cannot be looked at counts as running.
+bool processAlive(ProcessIdentity identity);
+
+}  // namespace winsys
