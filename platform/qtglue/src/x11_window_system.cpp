@@ -114,6 +114,13 @@ private:
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
   }
 
+  // The input field of WM_HINTS; a window without the hint takes input.
+  bool takesInput(xcb_window_t window) {
+    constexpr std::uint32_t kInputHint = 1;
+    const std::vector<std::uint32_t> hints = cardinals(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+    return hints.size() < 2 || !(hints[0] & kInputHint) || hints[1] != 0;
+  }
+
   // Where a window manager runs, the request reaches it as a configure request on the client window.
   bool raiseWindow(xcb_window_t window) {
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -134,7 +141,8 @@ private:
           reinterpret_cast<const char*>(&event)));
     }
     if (!raiseWindow(window)) return false;
-    if (!viewable(window)) return true;
+    // As a window manager would: a window that says it takes no keyboard input is only raised.
+    if (!viewable(window) || !takesInput(window)) return true;
     return succeeded(xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
   }
 
