@@ -216,41 +216,56 @@ private:
     std::unordered_map<xcb_window_t, xcb_window_t> ownTops;  // top-level -> the program's own window
     ownTops[boardTop] = board;
     for (xcb_window_t window : own) ownTops[topLevelOf(window)] = window;
-    int boardAt = -1, pictureAt = -1, othersBetween = 0;
+    // Bottom to top: where the board and the topmost picture stand, and how many windows of other
+    // programs lie between the last picture under the board and the board.
+    int boardAt = -1, pictureAt = -1, othersSincePicture = 0, othersBetween = 0;
+    bool ownUnderBoard = false;
     for (int i = 0; i < static_cast<int>(children.size()); ++i) {
       if (children[i] == boardTop) {
         boardAt = i;
-        othersBetween = 0;
-      } else if (!ownTops.count(children[i]) && viewable(children[i])) {
+        othersBetween = pictureAt >= 0 ? othersSincePicture : 0;
+      } else if (ownTops.count(children[i])) {
+        ownUnderBoard |= boardAt < 0 && viewable(children[i]);
+      } else if (viewable(children[i])) {
         if (kindOf(children[i]).picture) {
           pictureAt = i;
-          othersBetween = 0;
+          othersSincePicture = 0;
         } else {
-          ++othersBetween;
+          ++othersSincePicture;
         }
       }
     }
-    if (boardAt < 0 || pictureAt < 0) return;
-    // One answer to one order: a request that the window manager does not follow is not repeated.
+    const bool boardCovered = pictureAt > boardAt;
+    // The board came back over other programs: its picture follows it beneath.
+    const bool pictureLeftBehind = !boardCovered && othersBetween > 0;
+    if (boardAt < 0 || pictureAt < 0 || (!boardCovered && !pictureLeftBehind && !ownUnderBoard)) {
+      answered_.clear();
+      return;
+    }
+    // One answer to one order: a request that the window manager does not follow is not repeated
+    // while the order stays as it was.
     if (children == answered_) return;
     answered_ = children;
     const bool framed = boardTop != board;  // a window manager stacks its frames itself
-    if (pictureAt > boardAt) {
-      // The board goes directly above the picture, the program's other windows above it in their order.
+    if (boardCovered) {
       framed ? configure(board, 0, XCB_STACK_MODE_ABOVE)
              : configure(boardTop, children[pictureAt], XCB_STACK_MODE_ABOVE);
-      xcb_window_t below = boardTop;
-      for (xcb_window_t topLevel : children) {
-        const auto ours = ownTops.find(topLevel);
-        if (ours == ownTops.end() || topLevel == boardTop || !viewable(topLevel)) continue;
-        framed ? configure(ours->second, 0, XCB_STACK_MODE_ABOVE) : configure(topLevel, below, XCB_STACK_MODE_ABOVE);
-        below = topLevel;
-      }
-    } else if (othersBetween > 0 && boardAt > pictureAt) {
-      // The board came back over other programs: its picture follows it beneath.
+    } else if (pictureLeftBehind) {
       const xcb_window_t picture = children[pictureAt];
-      framed ? configure(kindOf(picture).marked, 0, XCB_STACK_MODE_ABOVE)
-             : configure(picture, boardTop, XCB_STACK_MODE_BELOW);
+      if (framed) {
+        configure(kindOf(picture).marked, 0, XCB_STACK_MODE_ABOVE);
+        configure(board, 0, XCB_STACK_MODE_ABOVE);
+      } else {
+        configure(picture, boardTop, XCB_STACK_MODE_BELOW);
+      }
+    }
+    // The program's other windows (bars, dialogs) directly above the board, in their order.
+    xcb_window_t below = boardTop;
+    for (xcb_window_t topLevel : children) {
+      const auto ours = ownTops.find(topLevel);
+      if (ours == ownTops.end() || topLevel == boardTop || !viewable(topLevel)) continue;
+      framed ? configure(ours->second, 0, XCB_STACK_MODE_ABOVE) : configure(topLevel, below, XCB_STACK_MODE_ABOVE);
+      below = topLevel;
     }
     xcb_flush(connection_);
   }
@@ -301,6 +316,8 @@ void CDesktopStacking::prepareTranslucentBoard(QWidget* topLevel) {
 CDesktopStacking::CDesktopStacking(QWidget* board) : board_(board) {
   if (!onX11() || !board) return;
   keeper_ = std::make_unique<Keeper>();
+  // A picture brought to the front brings the board along above it.
+  qtglue::markPictureCover(board);
   qApp->installEventFilter(this);
   publishWindows();
 }

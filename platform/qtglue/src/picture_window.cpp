@@ -28,13 +28,11 @@ private:
   xcb_connection_t* xcb_;
 };
 
-void setMarker(xcb_window_t window) {
+void setMarker(xcb_window_t window, const char* property) {
   Connection connection;
   if (!connection.usable()) return;
   const XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
-      connection.get(),
-      xcb_intern_atom(connection.get(), 0, static_cast<uint16_t>(std::strlen(kPictureWindowProperty)),
-                      kPictureWindowProperty),
+      connection.get(), xcb_intern_atom(connection.get(), 0, static_cast<uint16_t>(std::strlen(property)), property),
       nullptr)};
   if (!atom) return;
   const uint32_t one = 1;
@@ -45,21 +43,28 @@ void setMarker(xcb_window_t window) {
 
 class Remarker : public QObject {
 public:
-  explicit Remarker(QWidget* window) : QObject(window) {}
+  Remarker(QWidget* window, const char* property) : QObject(window), property_(property) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::WinIdChange) setMarker(static_cast<xcb_window_t>(static_cast<QWidget*>(watched)->winId()));
+    if (event->type() == QEvent::WinIdChange)
+      setMarker(static_cast<xcb_window_t>(static_cast<QWidget*>(watched)->winId()), property_);
     return false;
   }
+
+private:
+  const char* property_;
 };
+
+void mark(QWidget* widget, const char* property) {
+  if (!onX11() || !widget) return;
+  QWidget* window = widget->window();
+  setMarker(static_cast<xcb_window_t>(window->winId()), property);
+  window->installEventFilter(new Remarker(window, property));
+}
 
 }  // namespace
 
-void markPictureWindow(QWidget* widget) {
-  if (!onX11() || !widget) return;
-  QWidget* window = widget->window();
-  setMarker(static_cast<xcb_window_t>(window->winId()));
-  window->installEventFilter(new Remarker(window));
-}
+void markPictureWindow(QWidget* widget) { mark(widget, kPictureWindowProperty); }
+void markPictureCover(QWidget* widget) { mark(widget, kPictureCoverProperty); }
 
 void showUnderOthers(QWidget* widget) {
   QWidget* window = widget->window();
