@@ -2,9 +2,12 @@
 
 #include <QActionGroup>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoGroup>
@@ -30,6 +33,33 @@
 #include "velliqor/workspace.h"
 
 namespace {
+
+// A list's double click as a single click: its second press and release go no further, so the row is
+// chosen once and not three times (click, activation, click).
+class DoubleClickAsOne : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      swallowRelease_ = true;
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && swallowRelease_) {
+      swallowRelease_ = false;
+      return true;
+    }
+    return false;
+  }
+
+private:
+  bool swallowRelease_ = false;
+};
+
+// Where the style activates items with a single click, the click has chosen the row already.
+bool clickActivates(const QWidget* view) {
+  return view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view) != 0;
+}
+
 // Menu titles in the two user-interface languages.
 QString title(const QString& id, bool japanese) {
   static const QMap<QString, QPair<QString, QString>> titles = {
@@ -85,7 +115,12 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   dock->setObjectName("topics");
   dock->setWidget(topics_);
   addDockWidget(Qt::LeftDockWidgetArea, dock);
-  connect(topics_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { selectTopicRow(topics_->row(item)); });
+  // One click on a row chooses its page, Enter the highlighted one; a double click chooses once.
+  topics_->viewport()->installEventFilter(new DoubleClickAsOne(topics_->viewport()));
+  connect(topics_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { selectTopicRow(topics_->row(item)); });
+  connect(topics_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton && !clickActivates(topics_)) selectTopicRow(topics_->row(item));
+  });
 
   buildMenus();
   connect(&core_, &CVelliqorCore::menuChanged, this, &CMainWindow::rebuildMenu);
@@ -97,6 +132,7 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   rebuildTopics();
   retitle();
   CDesktopStacking::prepareTranslucentBoard(this);
+  stacking_ = std::make_unique<CDesktopStacking>(this);
 }
 
 CMainWindow::~CMainWindow() {

@@ -3,7 +3,9 @@
 // language switch, the strip of external devices, the list of topics and the board view.
 #include <QMainWindow>
 #include <QMap>
+#include <memory>
 
+class CDesktopStacking;
 class CPluginManagerEx;
 class CVelliqorCore;
 class QLabel;
@@ -40,4 +42,5 @@ private:
   QToolBar* devices_ = nullptr;
   QListWidget* topics_ = nullptr;
   QLabel* pageNumber_ = nullptr;
+  std::unique_ptr<CDesktopStacking> stacking_;
 };

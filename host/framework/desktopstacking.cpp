@@ -1,22 +1,29 @@
 #include "velliqor/desktopstacking.h"
 
-#include <QApplication>
-#include <QDockWidget>
-#include <QEvent>
-#include <QMainWindow>
-#include <QSet>
-#include <QSocketNotifier>
-#include <QWidget>
-#include <QWindow>
-#include <cstdlib>
-#include <vector>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "qtglue/picture_window.h"
 #include "qtglue/xcb_reply.h"
 
 namespace {
 
 bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+using qtglue::XcbReply;
 
 xcb_window_t rootWindow(xcb_connection_t* connection, int screenNumber) {
   xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -24,53 +31,255 @@ xcb_window_t rootWindow(xcb_connection_t* connection, int screenNumber) {
   return it.rem ? it.data->root : 0;
 }
 
-bool isViewable(xcb_connection_t* connection, xcb_window_t window) {
-  const qtglue::XcbReply<xcb_get_window_attributes_reply_t> attributes{
-      xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr)};
-  return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-void raiseWindow(xcb_connection_t* connection, xcb_window_t window) {
-  const uint32_t above = XCB_STACK_MODE_ABOVE;
-  xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-}
-
-// The native windows of this program's visible top-level widgets. A new hint may have given a
-// window a new native window, which only its QWindow knows.
-QSet<xcb_window_t> ownWindows() {
-  QSet<xcb_window_t> windows;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    const QWindow* handle = widget->windowHandle();
-    if (widget->isVisible() && handle && handle->handle()) windows.insert(static_cast<xcb_window_t>(handle->winId()));
-  }
-  return windows;
-}
-
 }  // namespace
 
-// A connection of our own to the display: the stacking requests and the root's structure events
-// never mix with the toolkit's.
-struct CDesktopStacking::Display {
-  xcb_connection_t* connection = nullptr;
-  xcb_window_t root = 0;
-  std::unique_ptr<QSocketNotifier> notifier;
-
-  Display() {
+// The thread that keeps the order. It hears of every change in the root's children and answers it at
+// once, whatever the GUI thread is doing.
+class CDesktopStacking::Keeper {
+public:
+  Keeper() {
     int screen = 0;
-    connection = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(connection)) return;
-    root = rootWindow(connection, screen);
+    connection_ = xcb_connect(nullptr, &screen);
+    if (xcb_connection_has_error(connection_)) return;
+    root_ = rootWindow(connection_, screen);
+    const XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(qtglue::kPictureWindowProperty)),
+                        qtglue::kPictureWindowProperty),
+        nullptr)};
+    marker_ = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (!root_ || marker_ == XCB_ATOM_NONE || wake_ < 0) return;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection_);
+    thread_ = std::thread([this] { run(); });
   }
-  ~Display() {
-    notifier.reset();
-    xcb_disconnect(connection);
+  ~Keeper() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+      }
+      wake();
+      thread_.join();
+    }
+    if (wake_ >= 0) ::close(wake_);
+    xcb_disconnect(connection_);
   }
-  bool usable() const { return !xcb_connection_has_error(connection) && root != 0; }
-  void watchRoot(bool on) {
-    const uint32_t mask = on ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0;
-    xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
+  Keeper(const Keeper&) = delete;
+  Keeper& operator=(const Keeper&) = delete;
+
+  void setWindows(xcb_window_t board, std::vector<xcb_window_t> own) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      board_ = board;
+      own_ = std::move(own);
+    }
+    wake();
   }
+
+private:
+  // What a top-level of the root is to us.
+  struct Kind {
+    bool picture = false;
+    xcb_window_t marked = 0;  // the marked window inside it (the client where a window manager frames it)
+  };
+
+  void wake() {
+    const uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) return;
+  }
+
+  void run() {
+    for (;;) {
+      bool changed = false;
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+        changed |= take(event);
+        std::free(event);
+      }
+      if (xcb_connection_has_error(connection_)) return;
+      if (changed) {
+        restack();
+        continue;  // the replies read while restacking may have brought more events
+      }
+      pollfd fds[2] = {{xcb_get_file_descriptor(connection_), POLLIN, 0}, {wake_, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) continue;
+      if (fds[1].revents & POLLIN) {
+        uint64_t count = 0;
+        if (::read(wake_, &count, sizeof count) < 0) count = 0;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (stop_) return;
+        }
+        restack();
+      }
+    }
+  }
+
+  // True when the event tells of a change in the window order or in which windows show.
+  bool take(const xcb_generic_event_t* event) {
+    switch (event->response_type & 0x7F) {
+      case XCB_DESTROY_NOTIFY:
+        kinds_.erase(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+        return true;
+      case XCB_REPARENT_NOTIFY: {
+        const auto* reparent = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+        kinds_.erase(reparent->window);
+        kinds_.erase(reparent->parent);
+        return true;
+      }
+      case XCB_MAP_NOTIFY:
+      case XCB_UNMAP_NOTIFY:
+      case XCB_CONFIGURE_NOTIFY:
+      case XCB_CIRCULATE_NOTIFY:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  bool viewable(xcb_window_t window) {
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes{
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr)};
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+  }
+
+  bool marked(xcb_window_t window) {
+    const XcbReply<xcb_get_property_reply_t> property{xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, marker_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr)};
+    return property && property->type != XCB_ATOM_NONE;
+  }
+
+  // The window itself or, inside a window manager's frame, a window up to two levels down.
+  xcb_window_t markedWithin(xcb_window_t window, int depth) {
+    if (marked(window)) return window;
+    if (depth == 0) return 0;
+    const XcbReply<xcb_query_tree_reply_t> tree{
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)};
+    if (!tree) return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+    for (int i = 0; i < xcb_query_tree_children_length(tree.reply); ++i) {
+      if (const xcb_window_t found = markedWithin(children[i], depth - 1)) return found;
+    }
+    return 0;
+  }
+
+  // Asked once per shown top-level: a frame is filled before it is mapped.
+  Kind kindOf(xcb_window_t topLevel) {
+    const auto known = kinds_.find(topLevel);
+    if (known != kinds_.end()) return known->second;
+    Kind kind;
+    kind.marked = markedWithin(topLevel, 2);
+    kind.picture = kind.marked != 0;
+    kinds_.emplace(topLevel, kind);
+    return kind;
+  }
+
+  // The child of the root that holds the window (a window manager's frame, or the window itself).
+  xcb_window_t topLevelOf(xcb_window_t window) {
+    for (int level = 0; window && level < 8; ++level) {
+      const XcbReply<xcb_query_tree_reply_t> tree{
+          xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)};
+      if (!tree) return 0;
+      if (tree->parent == root_) return window;
+      window = tree->parent;
+    }
+    return 0;
+  }
+
+  void configure(xcb_window_t window, xcb_window_t sibling, uint32_t mode) {
+    if (sibling) {
+      const uint32_t values[2] = {sibling, mode};
+      xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    } else {
+      xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    }
+  }
+
+  void restack() {
+    xcb_window_t board = 0;
+    std::vector<xcb_window_t> own;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      board = board_;
+      own = own_;
+    }
+    if (!board) return;
+    const XcbReply<xcb_query_tree_reply_t> tree{
+        xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr)};
+    if (!tree) return;
+    const xcb_window_t* first = xcb_query_tree_children(tree.reply);
+    const std::vector<xcb_window_t> children(first, first + xcb_query_tree_children_length(tree.reply));  // bottom first
+    const xcb_window_t boardTop = topLevelOf(board);
+    std::unordered_map<xcb_window_t, xcb_window_t> ownTops;  // top-level -> the program's own window
+    ownTops[boardTop] = board;
+    for (xcb_window_t window : own) ownTops[topLevelOf(window)] = window;
+    // Bottom to top: where the board and the topmost picture stand, and how many windows of other
+    // programs lie between the last picture under the board and the board.
+    int boardAt = -1, pictureAt = -1, othersSincePicture = 0, othersBetween = 0;
+    bool ownUnderBoard = false;
+    for (int i = 0; i < static_cast<int>(children.size()); ++i) {
+      if (children[i] == boardTop) {
+        boardAt = i;
+        othersBetween = pictureAt >= 0 ? othersSincePicture : 0;
+      } else if (ownTops.count(children[i])) {
+        ownUnderBoard |= boardAt < 0 && viewable(children[i]);
+      } else if (viewable(children[i])) {
+        if (kindOf(children[i]).picture) {
+          pictureAt = i;
+          othersSincePicture = 0;
+        } else {
+          ++othersSincePicture;
+        }
+      }
+    }
+    const bool boardCovered = pictureAt > boardAt;
+    // The board came back over other programs: its picture follows it beneath.
+    const bool pictureLeftBehind = !boardCovered && othersBetween > 0;
+    if (boardAt < 0 || pictureAt < 0 || (!boardCovered && !pictureLeftBehind && !ownUnderBoard)) {
+      answered_.clear();
+      return;
+    }
+    // One answer to one order: a request that the window manager does not follow is not repeated
+    // while the order stays as it was.
+    if (children == answered_) return;
+    answered_ = children;
+    const bool framed = boardTop != board;  // a window manager stacks its frames itself
+    if (boardCovered) {
+      framed ? configure(board, 0, XCB_STACK_MODE_ABOVE)
+             : configure(boardTop, children[pictureAt], XCB_STACK_MODE_ABOVE);
+    } else if (pictureLeftBehind) {
+      const xcb_window_t picture = children[pictureAt];
+      if (framed) {
+        configure(kindOf(picture).marked, 0, XCB_STACK_MODE_ABOVE);
+        configure(board, 0, XCB_STACK_MODE_ABOVE);
+      } else {
+        configure(picture, boardTop, XCB_STACK_MODE_BELOW);
+      }
+    }
+    // The program's other windows (bars, dialogs) directly above the board, in their order.
+    xcb_window_t below = boardTop;
+    for (xcb_window_t topLevel : children) {
+      const auto ours = ownTops.find(topLevel);
+      if (ours == ownTops.end() || topLevel == boardTop || !viewable(topLevel)) continue;
+      framed ? configure(ours->second, 0, XCB_STACK_MODE_ABOVE) : configure(topLevel, below, XCB_STACK_MODE_ABOVE);
+      below = topLevel;
+    }
+    xcb_flush(connection_);
+  }
+
+  xcb_connection_t* connection_ = nullptr;
+  xcb_window_t root_ = 0;
+  xcb_atom_t marker_ = XCB_ATOM_NONE;
+  int wake_ = -1;
+  std::thread thread_;
+  std::mutex mutex_;
+  bool stop_ = false;                       // under mutex_
+  xcb_window_t board_ = 0;                  // under mutex_
+  std::vector<xcb_window_t> own_;           // under mutex_
+  std::unordered_map<xcb_window_t, Kind> kinds_;  // the thread's own
+  std::vector<xcb_window_t> answered_;            // the thread's own
 };
 
 bool CDesktopStacking::compositorRunning() {
@@ -80,10 +289,10 @@ bool CDesktopStacking::compositorRunning() {
   bool owned = false;
   if (!xcb_connection_has_error(connection)) {
     const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    const qtglue::XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
+    const XcbReply<xcb_intern_atom_reply_t> atom{xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()), nullptr)};
     if (atom && atom->atom != XCB_ATOM_NONE) {
-      const qtglue::XcbReply<xcb_get_selection_owner_reply_t> owner{
+      const XcbReply<xcb_get_selection_owner_reply_t> owner{
           xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)};
       owned = owner && owner->owner != XCB_WINDOW_NONE;
     }
@@ -103,115 +312,37 @@ void CDesktopStacking::prepareTranslucentBoard(QWidget* topLevel) {
   }
 }
 
-CDesktopStacking::CDesktopStacking(QWidget* board) : board_(board) {}
-
-// The display connection goes with the object; the board's window, if it is still there, keeps its hint.
-CDesktopStacking::~CDesktopStacking() {
-  if (keptAbove_) lowerLifted();
+CDesktopStacking::CDesktopStacking(QWidget* board) : board_(board) {
+  if (!onX11() || !board) return;
+  keeper_ = std::make_unique<Keeper>();
+  // A picture brought to the front brings the board along above it.
+  qtglue::markPictureCover(board);
+  qApp->installEventFilter(this);
+  publishWindows();
 }
 
-// Windows that come up while the board is kept above are kept above too, before they are mapped.
+CDesktopStacking::~CDesktopStacking() {
+  if (keeper_) qApp->removeEventFilter(this);
+}
+
 bool CDesktopStacking::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Show && watched->isWidgetType()) lift(static_cast<QWidget*>(watched));
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Show || type == QEvent::Hide || type == QEvent::WinIdChange) && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isWindow())
+    publishWindows();
   return false;
 }
 
-void CDesktopStacking::lift(QWidget* window) {
-  const Qt::WindowType type = window->windowType();
-  if (window == board_ || !window->isWindow() || (type != Qt::Window && type != Qt::Dialog)) return;
-  QWindow* handle = window->windowHandle();
-  if (!handle || handle->flags().testFlag(Qt::WindowStaysOnTopHint)) return;
-  handle->setFlag(Qt::WindowStaysOnTopHint, true);
-  lifted_.append(window);
-}
-
-void CDesktopStacking::lowerLifted() {
-  for (const QPointer<QWidget>& window : lifted_) {
-    if (QWindow* handle = window ? window->windowHandle() : nullptr) handle->setFlag(Qt::WindowStaysOnTopHint, false);
+void CDesktopStacking::publishWindows() {
+  const QWindow* boardWindow = board_ ? board_->windowHandle() : nullptr;
+  const auto board = boardWindow && boardWindow->handle() && board_->isVisible()
+                         ? static_cast<xcb_window_t>(board_->internalWinId())
+                         : 0;
+  std::vector<xcb_window_t> own;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    const QWindow* handle = widget->windowHandle();
+    if (widget != board_ && widget->isVisible() && handle && handle->handle())
+      own.push_back(static_cast<xcb_window_t>(widget->internalWinId()));
   }
-  lifted_.clear();
-}
-
-void CDesktopStacking::setKeptAbove(bool on) {
-  if (on == keptAbove_ || !board_) return;
-  keptAbove_ = on;
-  // A window manager keeps a window with this hint above the others by itself.
-  if (QWindow* window = board_->windowHandle()) window->setFlag(Qt::WindowStaysOnTopHint, on);
-  if (on) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      if (widget->isVisible()) lift(widget);
-    }
-    qApp->installEventFilter(this);
-  } else {
-    qApp->removeEventFilter(this);
-    lowerLifted();
-  }
-  if (!onX11()) return;
-  if (!display_) {
-    display_ = std::make_unique<Display>();
-    if (!display_->usable()) return;
-    display_->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(display_->connection),
-                                                           QSocketNotifier::Read);
-    connect(display_->notifier.get(), &QSocketNotifier::activated, this, &CDesktopStacking::serveEvents);
-  }
-  if (!display_->usable()) return;
-  display_->watchRoot(on);
-  display_->notifier->setEnabled(on);
-  if (!on) return;
-  restack();
-  if (takeEvents(false)) restack();
-}
-
-bool CDesktopStacking::takeEvents(bool fromSocket) {
-  bool stackingChanged = false;
-  xcb_connection_t* connection = display_->connection;
-  while (xcb_generic_event_t* event = fromSocket ? xcb_poll_for_event(connection) : xcb_poll_for_queued_event(connection)) {
-    const uint8_t type = event->response_type & 0x7F;
-    stackingChanged |= type == XCB_MAP_NOTIFY || type == XCB_CONFIGURE_NOTIFY || type == XCB_CIRCULATE_NOTIFY;
-    std::free(event);
-  }
-  return stackingChanged;
-}
-
-void CDesktopStacking::serveEvents() {
-  bool stackingChanged = takeEvents(true);
-  if (!display_->usable()) {
-    display_->notifier->setEnabled(false);
-    return;
-  }
-  // Replies read while restacking may bring more events along: they are looked at before waiting.
-  for (int round = 0; keptAbove_ && stackingChanged && round < 3; ++round) {
-    restack();
-    stackingChanged = takeEvents(false);
-  }
-}
-
-void CDesktopStacking::restack() {
-  xcb_connection_t* connection = display_->connection;
-  const auto board = board_ ? static_cast<xcb_window_t>(board_->internalWinId()) : 0;
-  if (!board) return;
-  const qtglue::XcbReply<xcb_query_tree_reply_t> tree{
-      xcb_query_tree_reply(connection, xcb_query_tree(connection, display_->root), nullptr)};
-  if (!tree) return;
-  const xcb_window_t* children = xcb_query_tree_children(tree.reply);
-  const int count = xcb_query_tree_children_length(tree.reply);
-  // Bottom to top. A board that is not a child of the root lies in a window manager's frame, and
-  // the window manager keeps it above.
-  int boardIndex = -1;
-  for (int i = 0; i < count && boardIndex < 0; ++i) {
-    if (children[i] == board) boardIndex = i;
-  }
-  if (boardIndex < 0) return;
-  const QSet<xcb_window_t> own = ownWindows();
-  bool coveredByOthers = false;
-  for (int i = boardIndex + 1; i < count && !coveredByOthers; ++i) {
-    coveredByOthers = !own.contains(children[i]) && isViewable(connection, children[i]);
-  }
-  if (!coveredByOthers) return;
-  // The board goes on top, then the program's other windows (bars, dialogs) above it in their order.
-  raiseWindow(connection, board);
-  for (int i = 0; i < count; ++i) {
-    if (children[i] != board && own.contains(children[i])) raiseWindow(connection, children[i]);
-  }
-  xcb_flush(connection);
+  keeper_->setWindows(board, std::move(own));
 }

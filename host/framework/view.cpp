@@ -15,7 +15,6 @@
 
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
-#include "velliqor/desktopstacking.h"
 #include "velliqor/gui.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
@@ -83,8 +82,6 @@ void CVelliqorView::setLiveDesktopMode(bool on, bool) {
   CHostJournal::record(QStringLiteral("setLiveDesktopMode %1").arg(on ? 1 : 0));
   liveDesktopMode_ = on;
   if (!on) liveDesktopShown_ = false;
-  if (!stacking_ && on) stacking_ = std::make_unique<CDesktopStacking>(window());
-  if (stacking_) stacking_->setKeptAbove(on);
   applySeeThrough();
   viewport()->update();
   emit liveDesktopChanged();

@@ -19,6 +19,7 @@
 #include "player_protocol.h"
 #include "player_strings.h"
 #include "qtglue/native_windows.h"
+#include "qtglue/picture_window.h"
 #include "qtglue/window_visibility.h"
 #include "root_manager.h"
 
@@ -27,7 +28,8 @@ namespace memo {
 MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new MemoDoc), devices_(nullptr) {
   RootManager::instance().addFrameContext(this);
   if (popup_) {
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A picture under the page's board: it never takes the keyboard from the board.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     resize(400, 400);
     // Maximised means covering the screen's work area, also where no window manager applies it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
@@ -41,6 +43,7 @@ MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new 
   setWindow(createFrameWindow(this));
   // The page brings this frame to the front by its handle: other processes learn its X window.
   qtglue::publishNativeWindow(window(), this);
+  if (popup_) qtglue::markPictureWindow(this);
   auto* visibility = new qtglue::WindowVisibility(this);
   connect(visibility, &qtglue::WindowVisibility::coveredChanged, view_, &MovieView::setCovered);
   // Top-level windows hear of devices that come and go.
@@ -76,9 +79,22 @@ void MainFrame::buildMenus() {
 }
 
 void MainFrame::showNoActivate() {
+  if (popup_) {
+    qtglue::showUnderOthers(this);
+    return;
+  }
   setAttribute(Qt::WA_ShowWithoutActivating, true);
   show();
   setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
+void MainFrame::showFirst() {
+  if (!popup_) {
+    showMaximized();
+    return;
+  }
+  setWindowState(windowState() | Qt::WindowMaximized);
+  qtglue::showUnderOthers(this);
 }
 
 void MainFrame::postRestore() { PostMessageA(window(), WM_SYSCOMMAND, SC_RESTORE, 0); }

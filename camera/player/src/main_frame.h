@@ -42,6 +42,9 @@ public:
 
   // Shows the frame without activating it.
   void showNoActivate();
+  // The start-up show: maximised; the popup frame comes up under the other windows and without the
+  // keys, for the page's board goes above it (a framed player comes to the front like any program).
+  void showFirst();
   // Asks the frame to restore itself from the minimised state (through its own message queue).
   void postRestore();
 

@@ -56,7 +56,7 @@ bool MemoApp::initInstance(const std::string& commandLine) {
     // A player that cannot be reached must not keep the single-instance mutex: it ends instead.
     if (logic->start() != 0) return false;
     frame_->setWindowTitle(QString::fromStdString(loadText(IDS_MAIN_TITLE)));
-    if (showCommand != 0) frame_->showMaximized();
+    if (showCommand != 0) frame_->showFirst();
   } catch (const wox::Exception& e) {
     showMessageText(nullptr, nullptr, -1, kStartUpFailed, -1, e.message().c_str());
   } catch (...) {

@@ -1,13 +1,15 @@
 #pragma once
 // The board's top-level window against the rest of the desktop, on X11: whether a compositing
-// manager runs (then the live desktop can show through a translucent board), and keeping the board
-// above the windows that come up over it while live-desktop mode is on. Without a window manager
-// nobody else keeps a window on top, so the board watches the stacking order itself and raises its
-// own windows again, in their order, when another window comes above it. The program's other
-// windows (a tool's window, a message box without a parent) are kept above as long as the board is,
-// or a window manager would leave them under it, out of sight. On other platforms (offscreen tests)
-// all of it does nothing.
-#include <QList>
+// manager runs (then the live desktop can show through a translucent board), and the window order
+// between the board and the live pictures beneath it.
+//
+// A picture window (a player's frame, marked on its X window) belongs directly under the board: when
+// one comes up or is raised above the board, the board and the program's other windows are put
+// directly above it; when the board is brought back over other programs, the picture follows it
+// beneath. Nothing else: other programs come and go above the board as the user and the window
+// manager decide, and no window is kept on top. The order is kept on a thread and a display
+// connection of its own, so it holds while the GUI thread waits (a page that opens a player). On
+// other platforms (offscreen tests) all of it does nothing.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -25,25 +27,14 @@ public:
   explicit CDesktopStacking(QWidget* board);
   ~CDesktopStacking() override;
 
-  void setKeptAbove(bool on);
-  bool isKeptAbove() const { return keptAbove_; }
-
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  struct Display;
-  // Gives a window of this program the board's hint (it stays above with the board).
-  void lift(QWidget* window);
-  void lowerLifted();
-  // Takes the pending events (reading the connection, or only what was read already); true when one
-  // tells of a change in the window order.
-  bool takeEvents(bool fromSocket);
-  void serveEvents();
-  void restack();
+  class Keeper;
+  // Tells the keeper the board's and the program's other shown top-level windows.
+  void publishWindows();
 
   QPointer<QWidget> board_;
-  bool keptAbove_ = false;
-  QList<QPointer<QWidget>> lifted_;  // windows that have the hint from us, not from their makers
-  std::unique_ptr<Display> display_;
+  std::unique_ptr<Keeper> keeper_;
 };

@@ -7,7 +7,6 @@
 #include <memory>
 
 class CComponent;
-class CDesktopStacking;
 class CInkTool;
 class CPaper;
 class CTopic;
@@ -19,8 +18,8 @@ public:
   explicit CVelliqorView(QWidget* parent = nullptr);
   ~CVelliqorView() override;
 
-  // Live-desktop mode: the board turns into a sheet over the desktop and stays above the windows that
-  // come up over it. Where the window is translucent (a compositor runs) the desktop shows through
+  // Live-desktop mode: the board turns into a sheet over the desktop (the main window keeps itself
+  // directly above the live pictures beneath, CDesktopStacking). Where the window is translucent (a compositor runs) the desktop shows through
   // the board and in place of the page's pictures; elsewhere the page shows its pictures. While the
   // mode is on, the desktop is either shown (the board's content hidden) or hidden.
   bool liveDesktopMode() const { return liveDesktopMode_; }
@@ -75,7 +74,6 @@ private:
   bool liveDesktopMode_ = false;
   bool liveDesktopShown_ = false;
   bool seeThrough_ = false;
-  std::unique_ptr<CDesktopStacking> stacking_;
   double lpToDp_ = 1.0;
   std::unique_ptr<CInkTool> ink_;
 };

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include "qtglue/picture_window.h"
 #include "qtglue/xcb_reply.h"
 
 #include <cstdlib>
@@ -27,6 +28,8 @@ public:
     netWmState_ = atom("_NET_WM_STATE");
     netWmStateHidden_ = atom("_NET_WM_STATE_HIDDEN");
     wmState_ = atom("WM_STATE");
+    pictureWindow_ = atom(kPictureWindowProperty);
+    pictureCover_ = atom(kPictureCoverProperty);
   }
   ~X11WindowSystem() override { xcb_disconnect(connection_); }
 
@@ -44,12 +47,12 @@ public:
 
   bool raise(winsys::NativeWindow window) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    return raiseWindow(static_cast<xcb_window_t>(window));
+    return raisePictureWithCovers(static_cast<xcb_window_t>(window)) || raiseWindow(static_cast<xcb_window_t>(window));
   }
 
   bool activate(winsys::NativeWindow window) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    return activateWindow(static_cast<xcb_window_t>(window));
+    return raisePictureWithCovers(static_cast<xcb_window_t>(window)) || activateWindow(static_cast<xcb_window_t>(window));
   }
 
   bool isIconic(winsys::NativeWindow window) override {
@@ -114,6 +117,65 @@ private:
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
   }
 
+  bool marked(xcb_window_t window, xcb_atom_t property) {
+    XcbReply<xcb_get_property_reply_t> reply{xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr)};
+    return property != XCB_NONE && reply && reply->type != XCB_NONE;
+  }
+
+  // The window itself or, inside a window manager's frame, a window up to two levels down.
+  xcb_window_t markedWithin(xcb_window_t window, xcb_atom_t property, int depth) {
+    if (marked(window, property)) return window;
+    if (depth == 0) return XCB_NONE;
+    XcbReply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)};
+    if (!tree) return XCB_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+    for (int i = 0; i < xcb_query_tree_children_length(tree.reply); ++i) {
+      if (const xcb_window_t found = markedWithin(children[i], property, depth - 1)) return found;
+    }
+    return XCB_NONE;
+  }
+
+  // A picture window comes to the front with the boards that belong above it, in one step: no
+  // moment shows the picture over a board. False when the window is no picture or no board shows.
+  bool raisePictureWithCovers(xcb_window_t picture) {
+    if (!marked(picture, pictureWindow_)) return false;
+    XcbReply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr)};
+    if (!tree) return false;
+    std::vector<std::pair<xcb_window_t, xcb_window_t>> covers;  // top-level and marked window, bottom first
+    const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+    for (int i = 0; i < xcb_query_tree_children_length(tree.reply); ++i) {
+      if (!viewable(children[i])) continue;
+      if (const xcb_window_t cover = markedWithin(children[i], pictureCover_, 2)) covers.emplace_back(children[i], cover);
+    }
+    if (covers.empty()) return false;
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    if (windowManagerRuns()) {
+      // The window manager follows the requests in their order.
+      xcb_configure_window(connection_, picture, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      for (const auto& cover : covers) xcb_configure_window(connection_, cover.second, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      XcbReply<xcb_get_input_focus_reply_t> sent{
+          xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)};
+      return sent.reply != nullptr;
+    }
+    xcb_grab_server(connection_);
+    xcb_configure_window(connection_, picture, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_window_t below = picture;
+    for (const auto& cover : covers) {
+      const std::uint32_t values[2] = {below, XCB_STACK_MODE_ABOVE};
+      xcb_configure_window(connection_, cover.first, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+      below = cover.first;
+    }
+    return succeeded(xcb_ungrab_server_checked(connection_));
+  }
+
+  // The input field of WM_HINTS; a window without the hint takes input.
+  bool takesInput(xcb_window_t window) {
+    constexpr std::uint32_t kInputHint = 1;
+    const std::vector<std::uint32_t> hints = cardinals(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
+    return hints.size() < 2 || !(hints[0] & kInputHint) || hints[1] != 0;
+  }
+
   // Where a window manager runs, the request reaches it as a configure request on the client window.
   bool raiseWindow(xcb_window_t window) {
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
@@ -134,7 +196,8 @@ private:
           reinterpret_cast<const char*>(&event)));
     }
     if (!raiseWindow(window)) return false;
-    if (!viewable(window)) return true;
+    // As a window manager would: a window that says it takes no keyboard input is only raised.
+    if (!viewable(window) || !takesInput(window)) return true;
     return succeeded(xcb_set_input_focus_checked(connection_, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME));
   }
 
@@ -146,6 +209,8 @@ private:
   xcb_atom_t netWmState_ = XCB_NONE;
   xcb_atom_t netWmStateHidden_ = XCB_NONE;
   xcb_atom_t wmState_ = XCB_NONE;
+  xcb_atom_t pictureWindow_ = XCB_NONE;
+  xcb_atom_t pictureCover_ = XCB_NONE;
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A window of another program for the foreground tests: a Qt window published under a window handle.
 // Prints "<window id> <native id>" once the window is on the screen; reads commands from stdin
 // ("minimize"); ends when stdin closes. With a seventh argument "watch" it also prints "covered" and
-// "uncovered" when other windows come to cover it whole or no longer do.
+// "uncovered" when other windows come to cover it whole or no longer do; with "keys" it prints
+// "key <text>" for every key typed into it.
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,22 @@
 #include "qtglue/message_pump.h"
 #include "qtglue/native_windows.h"
 #include "qtglue/window_visibility.h"
+
+namespace {
+
+class Window : public QWidget {
+public:
+  bool echoKeys = false;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (!echoKeys || event->text().isEmpty()) return;
+    std::printf("key %s\n", event->text().toUtf8().constData());
+    std::fflush(stdout);
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 6 && argc != 7) return 2;
@@ -29,7 +47,8 @@ int main(int argc, char** argv) {
   HWND window = CreateWindowExA(0, "NativeWindowProgram", argv[1], 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (!window) return 1;
 
-  QWidget widget;
+  Window widget;
+  widget.echoKeys = argc == 7 && std::string(argv[6]) == "keys";
   widget.setWindowTitle(QString::fromUtf8(argv[1]));
   widget.setGeometry(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   widget.show();

@@ -68,10 +68,11 @@ xcb_window_t windowProperty(xcb_connection_t* connection, xcb_window_t window, x
 }
 
 std::vector<std::string> windowProgramArguments(const std::string& title, int x, int y, int width, int height,
-                                               bool watch) {
+                                               Reports reports) {
   std::vector<std::string> arguments = {testenv::binPath("native_window_program"), title, std::to_string(x),
                                         std::to_string(y), std::to_string(width), std::to_string(height)};
-  if (watch) arguments.push_back("watch");
+  if (reports == Reports::Covering) arguments.push_back("watch");
+  if (reports == Reports::Keys) arguments.push_back("keys");
   return arguments;
 }
 
@@ -266,8 +267,8 @@ void VirtualDisplay::iconifyByHand(xcb_window_t window) {
 }
 
 WindowProgram::WindowProgram(const VirtualDisplay& display, const std::string& title, int x, int y, int width,
-                             int height, bool watch)
-    : program_(windowProgramArguments(title, x, y, width, height, watch),
+                             int height, Reports reports)
+    : program_(windowProgramArguments(title, x, y, width, height, reports),
                {"DISPLAY=" + display.name(), "QT_QPA_PLATFORM=xcb"}) {
   // The program answers "<window id> <native id>" once its window is on the screen.
   const std::string line = program_.readLine();

@@ -82,19 +82,25 @@ private:
   xcb_window_t root_ = 0;
 };
 
+// What the test window program reports (nextReport).
+enum class Reports {
+  Nothing,
+  Covering,  // "covered" and "uncovered" when its window becomes covered whole or no longer is
+  Keys,      // "key <text>" for each key typed into its window
+};
+
 // The test window program (a Qt window published under a window handle), on the display.
 class WindowProgram {
 public:
-  // watch: the program reports when its window becomes covered whole or uncovered (nextReport).
   WindowProgram(const VirtualDisplay& display, const std::string& title, int x, int y, int width, int height,
-                bool watch = false);
+                Reports reports = Reports::Nothing);
 
   bool ready() const { return window_ != nullptr; }
   HWND window() const { return window_; }
   xcb_window_t native() const { return native_; }
   // Asks the program to minimise its window the Qt way.
   void minimize() { program_.writeLine("minimize"); }
-  // The next line the program printed ("covered", "uncovered"); empty when none came in time.
+  // The next line the program printed; empty when none came in time.
   std::string nextReport(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
     return program_.readLine(timeout);
   }

@@ -101,7 +101,7 @@ TEST_P(X11Visibility, AWindowKnowsWhenItIsCoveredWhole) {
   if (GetParam() && !display.startCompositor()) GTEST_SKIP() << "no compositing manager installed";
   auto system = qtglue::openX11WindowSystem(display.name().c_str());
   winsys::setNativeWindowSystem(system.get());
-  xtest::WindowProgram player(display, "player", 100, 100, 300, 200, true);
+  xtest::WindowProgram player(display, "player", 100, 100, 300, 200, xtest::Reports::Covering);
   ASSERT_TRUE(player.ready());
   xtest::WindowProgram board(display, "board", 0, 0, 800, 600);
   ASSERT_TRUE(board.ready());

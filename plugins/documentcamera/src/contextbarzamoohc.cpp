@@ -35,7 +35,9 @@ CContextbarZamoOhc::CContextbarZamoOhc(CTopicZamoOhc* topic, QWidget* parent)
   VELLIQOR_TRACE_SCOPE(kTrace, "CContextbarZamoOhc::CContextbarZamoOhc");
   setFrameStyle(QFrame::Panel | QFrame::Raised);
   setLineWidth(2);
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setWindowFlags(kWindowFlags);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setFocusPolicy(Qt::NoFocus);
   auto* layout = new QHBoxLayout;
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(4);

@@ -13,6 +13,12 @@ class QSize;
 class CContextbarZamoOhc : public QFrame {
   Q_OBJECT
 public:
+  // A frameless window owned by the host's window, over the board with it: the board's keeper puts it
+  // above the board, a window manager keeps it above its owner. It takes no keyboard focus (the
+  // board's shortcuts work while it shows) and is not kept above other programs.
+  static constexpr Qt::WindowFlags kWindowFlags =
+      Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+
   CContextbarZamoOhc(CTopicZamoOhc* topic, QWidget* parent);
 
   // The bar's buttons in bar order (tests and the topic's callers read them).

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryFile>
 
@@ -28,7 +29,6 @@ namespace {
 
 const char kTrace[] = "topiczamo";
 const char kCalibrateAction[] = "settings.calibrate";
-const Qt::WindowFlags kBarFlags = Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
 QRect screenGeometry() { return CVelliqor::getMultiMonitorManager()->getScreenGeometry(-1); }
 
@@ -48,6 +48,19 @@ QString openFailureReason(const wox::Exception& refused) {
   if (!refused.message().empty()) return QString::fromLocal8Bit(refused.message().c_str());
   return QStringLiteral("the player answered 0x%1").arg(static_cast<quint32>(refused.code()), 8, 16, QLatin1Char('0'));
 }
+
+// The busy cursor over the host's windows while the page waits for the player; sent to the display
+// at once, for the GUI thread serves no events until the player answers.
+class BusyCursor {
+public:
+  BusyCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QGuiApplication::sync();
+  }
+  ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 bool isCalibrate(const CAction* action) {
   return action && action->getInternalName() == QLatin1String(kCalibrateAction);
@@ -100,6 +113,7 @@ void CTopicZamoOhc::setPicture(const QPixmap& picture) {
 }
 
 void CTopicZamoOhc::selectTopic(CTopic*) {
+  const BusyCursor busy;
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   // The host's main window is a window of the toolkit, not of the messaging layer: the receiver has
   // no owner window.
@@ -132,9 +146,9 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
   }
   connect(signals_, &CControlSignalSource::signalPreActionTrigger, this, &CTopicZamoOhc::slotPreActionTrigger);
   connect(signals_, &CControlSignalSource::signalActionTriggered, this, &CTopicZamoOhc::slotActionTriggered);
-  m_contextBar->setParent(CTopLevelWidgetParentHelper::get()->getCurrentParent(), kBarFlags);
+  m_contextBar->setParent(CTopLevelWidgetParentHelper::get()->getCurrentParent(), CContextbarZamoOhc::kWindowFlags);
+  // Shown without the keys: the main window keeps the keyboard focus.
   m_contextBar->show();
-  m_contextBar->activateWindow();
   m_contextBar->raise();
   m_contextBar->update();
 }

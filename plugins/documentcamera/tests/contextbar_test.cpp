@@ -56,8 +56,9 @@ TEST_F(ContextBarTest, PlacedCentredAbove100PixelsFromTheBottomWhateverTheScreen
     kit.setScreenGeometry(screen);
     CTopicZamoOhc other("@Zamo");
     EXPECT_EQ(other.contextBar()->pos(), QPoint(screen.width() / 2 - 43, screen.height() - 30 - 100));
-    EXPECT_EQ(other.contextBar()->windowFlags() & (Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-              Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(other.contextBar()->windowFlags() & (Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                                   Qt::WindowDoesNotAcceptFocus),
+              Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     EXPECT_FALSE(other.contextBar()->isVisible());
   }
 }

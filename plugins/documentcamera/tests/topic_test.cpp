@@ -1,13 +1,17 @@
 // The camera page against the stand-in player: frames from the hand-over blocks, selection and
 // leaving, the picture's place, tool changes and capture.
 #include <QBrush>
+#include <QCursor>
 #include <QEvent>
+#include <QFileDevice>
+#include <QGuiApplication>
 #include <QGraphicsItem>
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <QPixmap>
 #include <QRegion>
 #include <QTest>
+#include <algorithm>
 
 #include "contextbarzamoohc.h"
 #include "doccamfixture.h"
@@ -22,6 +26,8 @@
 #include "velliqor/tools.h"
 #include "velliqor/velliqor.h"
 #include "velliqor/view.h"
+#include "winsys/clock.h"
+#include "wox/exception.h"
 #include "velliqor/workspace.h"
 
 namespace {
@@ -304,6 +310,53 @@ TEST_F(TopicTest, CalibrationHidesTheBarWhileItRuns) {
   EXPECT_FALSE(topic->contextBar()->isVisible());
   emit CControlSignalSource::get()->signalActionTriggered(&calibrate);
   EXPECT_TRUE(topic->contextBar()->isVisible());
+}
+
+// A clock of the page's waits that notes the cursor shown at each of them.
+class CursorWatchingClock : public winsys::ManualClock {
+public:
+  void sleepMs(DWORD ms) override {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    shapes.push_back(cursor ? cursor->shape() : -1);
+    ManualClock::sleepMs(ms);
+  }
+  std::vector<int> shapes;
+};
+
+TEST_F(TopicTest, TheBusyCursorShowsWhileThePageWaitsForThePlayerAndNoLonger) {
+  QDir().mkpath(zamopaths::playerFolder());
+  QFile program(zamopaths::playerFolder() + "/ZamoPlayer");
+  ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+  program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+  VideoPlayerProxy::setLauncher([](const QString&, const QStringList&) { return true; });
+  const struct {
+    const char* what;
+    int openResult;
+  } cases[] = {{"opened", 0}, {"refused", -5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoPlayerProxy::instance()->closePlayer();
+    // The next connect goes unanswered: the page starts the player and waits for it.
+    const auto requests = player.requests();
+    const int connects = static_cast<int>(
+        std::count_if(requests.begin(), requests.end(), [](const auto& r) { return !r.empty() && r[0] == 0; }));
+    player.configure([&](FakePlayer::Settings& settings) {
+      settings.refuseConnects = connects + 1;
+      settings.openResult = c.openResult;
+      settings.state = 1;
+    });
+    CursorWatchingClock clock;
+    VideoPlayerProxy::setClock(&clock);
+    try {
+      addAndSelect();
+    } catch (const wox::Exception&) {
+      EXPECT_NE(c.openResult, 0);
+    }
+    VideoPlayerProxy::setClock(nullptr);
+    ASSERT_FALSE(clock.shapes.empty());
+    EXPECT_EQ(clock.shapes, std::vector<int>(clock.shapes.size(), Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }
 
 TEST_F(TopicTest, PageAnswersItsTypeQuestions) {

@@ -11,8 +11,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "camsim/simulator.h"
 #include "stopped_lock_holder.h"
@@ -43,11 +45,29 @@ void stop(QProcess& process) {
   }
 }
 
-// A virtual screen of its own, with a compositing manager when asked, and the user's gestures on it.
+// What runs on the screen besides the programs under test.
+enum class Desktop { Plain, Compositor, WindowManager, WindowManagerAndCompositor };
+
+bool withCompositor(Desktop desktop) { return desktop == Desktop::Compositor || desktop == Desktop::WindowManagerAndCompositor; }
+bool withWindowManager(Desktop desktop) {
+  return desktop == Desktop::WindowManager || desktop == Desktop::WindowManagerAndCompositor;
+}
+
+std::string desktopName(const ::testing::TestParamInfo<Desktop>& info) {
+  const char* names[] = {"PlainX", "WithCompositor", "WithOpenbox", "WithOpenboxAndCompositor"};
+  return names[static_cast<int>(info.param)];
+}
+
+void PrintTo(Desktop desktop, std::ostream* out) { *out << desktopName({desktop, 0}); }
+
+// A virtual screen of its own, with a window manager or a compositing manager when asked, and the
+// user's gestures on it.
 class VirtualScreen {
 public:
-  explicit VirtualScreen(bool compositor) : display_(1280, 800) {
-    if (display_.ready() && (!compositor || display_.startCompositor())) name_ = QString::fromStdString(display_.name());
+  explicit VirtualScreen(Desktop desktop) : display_(1280, 800) {
+    if (display_.ready() && (!withWindowManager(desktop) || display_.startWindowManager()) &&
+        (!withCompositor(desktop) || display_.startCompositor()))
+      name_ = QString::fromStdString(display_.name());
   }
   // ":<n>"; empty when the server (or the compositor asked for) did not come up.
   QString name() const { return name_; }
@@ -84,6 +104,19 @@ public:
     return windows;
   }
   bool isViewable(quint64 window) { return display_.viewable(static_cast<xcb_window_t>(window)); }
+  // Whether a's top-level (its window manager's frame, or itself) stands above b's.
+  bool isAbove(quint64 a, quint64 b) {
+    return display_.isAbove(static_cast<xcb_window_t>(a), static_cast<xcb_window_t>(b));
+  }
+  // The shown windows of a program, found by its class name.
+  QList<quint64> shownWindowsOf(const QString& className) {
+    QList<quint64> windows;
+    for (const QString& id : client({"xdotool", "search", "--classname", "^" + className + "$"}).split('\n')) {
+      if (!id.trimmed().isEmpty() && isViewable(id.toULongLong())) windows.append(id.toULongLong());
+    }
+    return windows;
+  }
+  xtest::VirtualDisplay& display() { return display_; }
 
 private:
   QString client(const QStringList& arguments) const {
@@ -179,11 +212,11 @@ double sameShare(const QImage& a, const QImage& b, const QRect& region) {
   return region.isEmpty() ? 0.0 : double(same) / (region.width() * region.height());
 }
 
-class BoardOverPictureTest : public ::testing::TestWithParam<bool> {
+class BoardOverPictureTest : public ::testing::TestWithParam<Desktop> {
 protected:
   void SetUp() override {
-    screen = std::make_unique<VirtualScreen>(compositor());
-    ASSERT_FALSE(screen->name().isEmpty()) << "no virtual screen (Xvfb, xcompmgr)";
+    screen = std::make_unique<VirtualScreen>(desktop());
+    ASSERT_FALSE(screen->name().isEmpty()) << "no virtual screen (Xvfb, openbox, xcompmgr)";
     camera = &sim.plug(1);
     installPackage();
     board = std::make_unique<Whiteboard>(screen->name(), plugins());
@@ -192,7 +225,8 @@ protected:
     board.reset();
     for (int pid : runningPlayers()) ::kill(pid, SIGKILL);
   }
-  virtual bool compositor() const { return GetParam(); }
+  virtual Desktop desktop() const { return GetParam(); }
+  bool compositor() const { return withCompositor(desktop()); }
 
   QString folder() const { return QString::fromStdString(testenv::testDirectory()); }
   QString plugins() const { return folder() + "/plugins"; }
@@ -267,14 +301,12 @@ TEST_P(BoardOverPictureTest, PenOverTheLivePictureWritesOnThePageAndCaptureKeeps
   screen->capture(shot("captured"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, BoardOverPictureTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("WithCompositor") : std::string("PlainX");
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, BoardOverPictureTest, ::testing::Values(Desktop::Plain, Desktop::Compositor),
+                         desktopName);
 
 class CameraPageLifeTest : public BoardOverPictureTest {
 protected:
-  bool compositor() const override { return false; }
+  Desktop desktop() const override { return Desktop::Plain; }
   QPoint topicRow(int row) { return board->locate(QString("topic %1").arg(row)).center(); }
   // Kills the page's player with SIGKILL and waits until it has gone; its process id.
   int killThePlayer() {
@@ -301,9 +333,9 @@ TEST_F(CameraPageLifeTest, AKilledPlayerIsStartedAgainWhenThePageIsChosen) {
   const int gone = killThePlayer();
   ASSERT_NE(gone, 0);
 
-  screen->click(topicRow(0), 2);
+  screen->click(topicRow(0));
   ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard:");
-  screen->click(topicRow(1), 2);
+  screen->click(topicRow(1));
   EXPECT_EQ(board->runUntil("page", QRegularExpression("^ZAMO OHC")), "ZAMO OHC: image");
   ASSERT_TRUE(anotherPlayerRuns(gone));
   // Live again: the picture changes from one capture to the next.
@@ -315,7 +347,7 @@ TEST_F(CameraPageLifeTest, AKilledPlayerComesBackWhenTheShownPageIsChosenAgain) 
   const int gone = killThePlayer();
   ASSERT_NE(gone, 0);
 
-  screen->click(topicRow(1), 2);
+  screen->click(topicRow(1));
   ASSERT_TRUE(anotherPlayerRuns(gone));
   EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
   EXPECT_LT(unchangedShareOfThePage(), 0.99);
@@ -323,11 +355,11 @@ TEST_F(CameraPageLifeTest, AKilledPlayerComesBackWhenTheShownPageIsChosenAgain) 
 
 TEST_F(CameraPageLifeTest, APageThatCannotOpenSaysSoAndTheWhiteboardStays) {
   openCameraPage();
-  screen->click(topicRow(0), 2);
+  screen->click(topicRow(0));
   ASSERT_EQ(board->runUntil("page", QRegularExpression("^whiteboard")), "whiteboard:");
   camera->unplug();
 
-  screen->click(topicRow(1), 2);
+  screen->click(topicRow(1));
   EXPECT_EQ(board->runUntil("box", QRegularExpression(".")),
             "Dravelin Software: Cannot open zamo device. Please make sure it is connected.");
   screen->capture(shot("cannot-open"));
@@ -336,6 +368,19 @@ TEST_F(CameraPageLifeTest, APageThatCannotOpenSaysSoAndTheWhiteboardStays) {
   // The log names the reason: the player's own message.
   EXPECT_TRUE(board->errors().contains(
       QRegularExpression("Cannot open the camera page: .*\\(VD005\\)", QRegularExpression::DotMatchesEverythingOption)));
+}
+
+TEST_F(CameraPageLifeTest, OneClickOnATopicsRowShowsThatPage) {
+  openCameraPage();
+  const struct {
+    int row;
+    const char* page;
+  } rows[] = {{0, "whiteboard:"}, {1, "ZAMO OHC: image"}, {0, "whiteboard:"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.page);
+    screen->click(topicRow(r.row));
+    EXPECT_EQ(board->runUntil("page", QRegularExpression("^" + QRegularExpression::escape(r.page) + "$")), r.page);
+  }
 }
 
 TEST_F(CameraPageLifeTest, UninstallingWithTheOpenPageClosesItAndThePlayer) {
@@ -410,11 +455,118 @@ TEST_F(CameraPageLifeTest, AStoppedHolderOfAFolderLockStopsNeitherTheHostNorTheP
   }
 }
 
+// The camera page among the user's other programs: chosen with a click on the device strip, it comes
+// up under the board; the board then stays directly above the picture and nowhere else, and the
+// keys stay with the board until the user gives them to another program.
+class WindowOrderTest : public BoardOverPictureTest {
+protected:
+  quint64 pictureWindow() {
+    const QList<quint64> windows = screen->shownWindowsOf("ZamoPlayer");
+    return windows.isEmpty() ? 0 : windows.first();
+  }
+  // Clicks the camera's entry on the strip of external devices (the host's GUI thread then waits for
+  // the player); true once the page is shown and the player's window is up.
+  bool chooseTheCameraPage() {
+    screen->click(board->locate("tool zamo.open").center());
+    return board->runUntil("page", QRegularExpression("^ZAMO OHC")) == "ZAMO OHC: image" &&
+           waitFor([this] { return pictureWindow() != 0; }, 20000);
+  }
+  // The board is above the picture and the picture directly under it, as far as programs go: nothing
+  // of another program in between.
+  bool boardDirectlyAbovePicture(quint64 boardId, quint64 other) {
+    const quint64 picture = pictureWindow();
+    return picture && screen->isAbove(boardId, picture) && !(screen->isAbove(other, picture) && screen->isAbove(boardId, other));
+  }
+};
+
+TEST_P(WindowOrderTest, ThePlayersWindowNeverCoversTheBoardWhileThePageOpens) {
+  const quint64 boardId = boardWindow();
+  ASSERT_NE(boardId, 0u);
+  std::atomic<bool> sampling{true};
+  std::atomic<int> samples{0}, covered{0};
+  std::thread sampler([&] {
+    while (sampling) {
+      const quint64 picture = pictureWindow();
+      if (picture) {
+        ++samples;
+        if (screen->isAbove(picture, boardId)) ++covered;
+      }
+      QThread::msleep(100);
+    }
+  });
+  const bool shown = chooseTheCameraPage();
+  // The page plays: a while more, for the player is brought to the front once it plays.
+  QThread::msleep(1500);
+  sampling = false;
+  sampler.join();
+  ASSERT_TRUE(shown) << board->errors().toStdString();
+  EXPECT_GT(samples, 5);
+  EXPECT_EQ(covered, 0) << "of " << samples << " samples";
+  screen->capture(shot("opened"));
+}
+
+TEST_P(WindowOrderTest, RightAfterThePageOpensTheKeysWorkOnTheBoard) {
+  ASSERT_TRUE(chooseTheCameraPage());
+  screen->input({"key", "ctrl+w"});
+  EXPECT_EQ(board->runUntil("page", QRegularExpression("^whiteboard"), 10000), "whiteboard:");
+}
+
+TEST_P(WindowOrderTest, AnotherProgramBroughtToTheFrontStaysThereAndGetsTheKeys) {
+  xtest::WindowProgram other(screen->display(), "other", 760, 60, 400, 300, xtest::Reports::Keys);
+  ASSERT_TRUE(other.ready());
+  const quint64 boardId = boardWindow();
+  ASSERT_TRUE(chooseTheCameraPage());
+  // Choosing the page brings board and picture before the other program.
+  EXPECT_TRUE(waitFor([&] { return screen->isAbove(boardId, other.native()); }, 5000));
+  EXPECT_TRUE(waitFor([&] { return boardDirectlyAbovePicture(boardId, other.native()); }, 5000));
+
+  const QString otherId = QString::number(other.native());
+  const QString boardText = QString::number(boardId);
+  struct Way {
+    const char* what;
+    QStringList toOther;  // xdotool commands, one list each
+    bool needsWindowManager;
+  };
+  const Way ways[] = {
+      {"raise and focus", {"windowraise " + otherId, "windowfocus --sync " + otherId}, false},
+      {"activate", {"windowactivate --sync " + otherId}, true},
+      {"Alt+Tab", {"key alt+Tab"}, true},
+  };
+  for (const Way& way : ways) {
+    if (way.needsWindowManager != withWindowManager(desktop())) continue;
+    SCOPED_TRACE(way.what);
+    for (const QString& command : way.toOther) screen->input(command.split(' '));
+    // It stays in front: the host does not put itself back above it.
+    ASSERT_TRUE(waitFor([&] { return screen->isAbove(other.native(), boardId); }, 5000));
+    QThread::msleep(1000);
+    EXPECT_TRUE(screen->isAbove(other.native(), boardId));
+    EXPECT_TRUE(screen->isAbove(other.native(), pictureWindow()));
+    screen->capture(shot(QString("other-in-front-%1").arg(&way - ways)));
+    screen->input({"type", "--delay", "50", "ok"});
+    EXPECT_EQ(other.nextReport(), "key o");
+    EXPECT_EQ(other.nextReport(), "key k");
+
+    // Back to the host: its board is above the picture again, and the picture directly beneath it.
+    if (withWindowManager(desktop()))
+      screen->input({"windowactivate", "--sync", boardText});
+    else
+      screen->input({"windowraise", boardText});
+    EXPECT_TRUE(waitFor([&] { return screen->isAbove(boardId, other.native()); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return boardDirectlyAbovePicture(boardId, other.native()); }, 5000));
+    EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowOrderTest,
+                         ::testing::Values(Desktop::Plain, Desktop::Compositor, Desktop::WindowManager,
+                                           Desktop::WindowManagerAndCompositor),
+                         desktopName);
+
 // The pages a capture makes stay within reach, and undo keeps to the page that the user sees.
 class CapturedPagesTest : public BoardOverPictureTest {
 protected:
-  bool compositor() const override { return false; }
-  void chooseTopic(int row) { screen->click(board->locate(QString("topic %1").arg(row)).center(), 2); }
+  Desktop desktop() const override { return Desktop::Plain; }
+  void chooseTopic(int row) { screen->click(board->locate(QString("topic %1").arg(row)).center()); }
   void drawAcrossTheMiddle() {
     const QRect window = board->locate("window");
     const QPoint middle = window.topLeft() + QPoint(window.width() / 2, window.height() / 2);
