@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QScreen>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -23,19 +24,23 @@ namespace {
 int runHost(QApplication& app, const QCommandLineParser& options) {
   if (options.isSet("log-level")) CLogSystem::setLevel(options.value("log-level"));
   if (options.isSet("plugin-dir")) CPluginManagerEx::setInstalledPluginsHome(options.value("plugin-dir"));
-  QStringList script;
+  QList<ScriptCommand> script;
   if (options.isSet("script")) {
-    QString text = options.value("script");
+    const QString text = options.value("script");
     if (text.startsWith('@')) {
       QFile file(text.mid(1));
       if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "Cannot read the script %s\n", qPrintable(file.fileName()));
         return 2;
       }
-      text = QString::fromUtf8(file.readAll());
+      // A script file's lines are checked as the standard input's are.
+      CScriptInput lines;
+      const QByteArray bytes = file.readAll();
+      script = lines.take(bytes.constData(), static_cast<std::size_t>(bytes.size())) + lines.finish();
+    } else {
+      // "-": the commands come on the standard input as they are written.
+      script = scriptCommands(text == QLatin1String("-") ? QStringLiteral("wait 0") : text);
     }
-    // "-": the commands come on the standard input as they are written.
-    script = text == QLatin1String("-") ? QStringList{QStringLiteral("wait 0")} : CScriptRunner::parse(text);
   }
 
   // Plug-ins create in-process objects on this (the GUI) thread.
@@ -70,6 +75,10 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
 int main(int argc, char** argv) {
   // Build step: write the host's resource pictures and stop.
   if (argc == 3 && QByteArray(argv[1]) == "--make-resources") return writeHostResources(argv[2]) ? 0 : 1;
+  // A reader of the script's answers that went away must not end the host: a write to it fails instead.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
   // Objects that crashed programs left behind would stay for ever.
   winsys::removeStaleRuntimeObjects();
 

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <unistd.h>
@@ -19,18 +19,9 @@
 #include "velliqor/tools.h"
 #include "velliqor/workspace.h"
 
-CScriptRunner::CScriptRunner(const QStringList& commands, CVelliqorCore& core, CPluginManagerEx& plugins,
+CScriptRunner::CScriptRunner(const QList<ScriptCommand>& commands, CVelliqorCore& core, CPluginManagerEx& plugins,
                              CMainWindow& window)
     : commands_(commands), core_(core), plugins_(plugins), window_(window) {}
-
-QStringList CScriptRunner::parse(const QString& text) {
-  QStringList commands;
-  for (QString command : text.split(QRegularExpression("[;\\n]"))) {
-    command = command.trimmed();
-    if (!command.isEmpty()) commands.append(command);
-  }
-  return commands;
-}
 
 void CScriptRunner::start() { scheduleNext(0); }
 
@@ -46,26 +37,35 @@ void CScriptRunner::follow(int fd) {
 }
 
 void CScriptRunner::takeInput() {
-  char buffer[4096];
+  char buffer[64 * 1024];
   const ssize_t count = ::read(input_, buffer, sizeof buffer);
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (count <= 0) {
     inputNotifier_->setEnabled(false);
+    append(lines_.finish());
     return;
   }
-  pendingInput_.append(buffer, static_cast<int>(count));
-  const int end = pendingInput_.lastIndexOf('\n');
-  if (end < 0) return;
-  commands_ += parse(QString::fromUtf8(pendingInput_.left(end)));
-  pendingInput_.remove(0, end + 1);
+  append(lines_.take(buffer, static_cast<std::size_t>(count)));
+}
+
+void CScriptRunner::append(const QList<ScriptCommand>& commands) {
+  if (ended_) return;
+  commands_ += commands;
   if (!due_ && !commands_.isEmpty()) scheduleNext(0);
 }
 
 void CScriptRunner::runNext() {
   due_ = false;
-  if (commands_.isEmpty()) return;
-  const QString command = commands_.takeFirst();
+  if (commands_.isEmpty() || ended_) return;
+  const ScriptCommand next = commands_.takeFirst();
+  if (next.refused()) {
+    ++failures_;
+    if (answer(QStringLiteral("FAILED ") + next.refusal) && !commands_.isEmpty()) scheduleNext(0);
+    return;
+  }
+  const QString& command = next.text;
   if (ink_.isWaiting(command)) {
-    commands_.prepend(command);
+    commands_.prepend(next);
     QTimer::singleShot(50, this, &CScriptRunner::runNext);
     return;
   }
@@ -83,9 +83,26 @@ void CScriptRunner::runNext() {
     std::fprintf(stderr, "script: %s: failed\n", qPrintable(command));
   }
   if (!ok) ++failures_;
-  std::printf("%s %s\n", ok ? "ok" : "FAILED", qPrintable(command));
-  std::fflush(stdout);
+  if (!answer(QLatin1String(ok ? "ok " : "FAILED ") + command)) return;
   if (command == QLatin1String("quit")) QApplication::exit(failures_ == 0 ? 0 : 1);
+}
+
+bool CScriptRunner::answer(const QString& line) {
+  if (ended_) return false;
+  const QByteArray bytes = line.toUtf8() + '\n';
+  std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+  // Other writers of the standard output (plug-ins, ink queries) fail on the same closed channel:
+  // the error stays on the stream until it is looked at here.
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  end();
+  return false;
+}
+
+void CScriptRunner::end() {
+  ended_ = true;
+  commands_.clear();
+  if (inputNotifier_) inputNotifier_->setEnabled(false);
+  std::fprintf(stderr, "script: the answers cannot be written any more; script mode ends, the board stays\n");
 }
 
 bool CScriptRunner::run(const QString& command) {
@@ -110,13 +127,11 @@ bool CScriptRunner::run(const QString& command) {
   if (verb == QLatin1String("screenshot")) return !argument.isEmpty() && window_.grab().save(argument);
   if (verb == QLatin1String("page") || verb == QLatin1String("where") || verb == QLatin1String("box") ||
       verb == QLatin1String("page-number")) {
-    const QString answer = verb == QLatin1String("page")          ? describeCurrentPage(core_)
-                           : verb == QLatin1String("box")         ? describeMessageBox()
-                           : verb == QLatin1String("page-number") ? describePageNumber(window_)
-                                                                  : locateOnScreen(argument, window_);
-    if (answer.isEmpty()) return false;
-    std::printf("%s %s\n", qPrintable(command), qPrintable(answer));
-    return true;
+    const QString found = verb == QLatin1String("page")          ? describeCurrentPage(core_)
+                          : verb == QLatin1String("box")         ? describeMessageBox()
+                          : verb == QLatin1String("page-number") ? describePageNumber(window_)
+                                                                 : locateOnScreen(argument, window_);
+    return !found.isEmpty() && answer(command + ' ' + found);
   }
   if (verb == QLatin1String("uninstall")) return plugins_.uninstall(argument);
   if (verb == QLatin1String("about") || verb == QLatin1String("settings")) {

@@ -18,10 +18,15 @@
 //   wait <ms>              let the host run that long before the next command
 //   wait-ink, ink, recognize, components: freehand ink (inkscript.h)
 //   quit                   end the host; exit code 0 when every command succeeded, else 1
+// Every command is answered on the standard output: "ok <command>" or "FAILED <command>"; a line of
+// the input that cannot be a command (a NUL byte, not UTF-8, longer than the bound) is answered
+// "FAILED bad command: <why>". When the answers cannot be written any more (their reader went away),
+// script mode ends and the board stays for a person.
+#include <QList>
 #include <QObject>
-#include <QStringList>
 
 #include "inkscript.h"
+#include "scriptinput.h"
 
 class CMainWindow;
 class CPluginManagerEx;
@@ -30,20 +35,23 @@ class CVelliqorCore;
 class CScriptRunner : public QObject {
   Q_OBJECT
 public:
-  CScriptRunner(const QStringList& commands, CVelliqorCore& core, CPluginManagerEx& plugins, CMainWindow& window);
+  CScriptRunner(const QList<ScriptCommand>& commands, CVelliqorCore& core, CPluginManagerEx& plugins,
+                CMainWindow& window);
   void start();
   // Also takes the commands that arrive on this file descriptor, line by line, until its end.
   void follow(int fd);
-  // Splits a script text: commands separated by ';' or line ends; empty ones are dropped.
-  static QStringList parse(const QString& text);
 
 private:
   void runNext();
   void scheduleNext(int delayMs);
   void takeInput();
+  void append(const QList<ScriptCommand>& commands);
   bool run(const QString& command);
+  // Writes a line of the answers; false, and script mode ends, when it cannot be written.
+  bool answer(const QString& line);
+  void end();
 
-  QStringList commands_;
+  QList<ScriptCommand> commands_;
   CVelliqorCore& core_;
   CPluginManagerEx& plugins_;
   CMainWindow& window_;
@@ -51,6 +59,7 @@ private:
   bool due_ = false;  // a next command is scheduled
   int input_ = -1;
   class QSocketNotifier* inputNotifier_ = nullptr;
-  QByteArray pendingInput_;
+  CScriptInput lines_;
+  bool ended_ = false;  // the answers' reader went away
   CInkScriptCommands ink_;
 };

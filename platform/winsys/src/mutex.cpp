@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <ctime>
@@ -11,6 +12,7 @@
 
 #include "named_object_file.h"
 #include "posix_error.h"
+#include "winsys/clock.h"
 #include "winsys/errors.h"
 #include "winsys/handles.h"
 #include "winsys/sync.h"
@@ -61,16 +63,10 @@ public:
       result = pthread_mutex_trylock(&record_->mutex);
     } else if (timeoutMs == INFINITE) {
       result = pthread_mutex_lock(&record_->mutex);
+    } else if (&clock() != &systemClock()) {
+      result = waitOnReplacedClock(timeoutMs);
     } else {
-      timespec deadline{};
-      clock_gettime(CLOCK_MONOTONIC, &deadline);
-      deadline.tv_sec += static_cast<time_t>(timeoutMs / 1000);
-      deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-      if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_nsec -= 1000000000L;
-        deadline.tv_sec += 1;
-      }
-      result = pthread_mutex_clocklock(&record_->mutex, CLOCK_MONOTONIC, &deadline);
+      result = lockWithin(timeoutMs);
     }
     switch (result) {
       case 0:
@@ -101,6 +97,30 @@ public:
   }
 
 private:
+  int lockWithin(DWORD ms) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += static_cast<time_t>(ms / 1000);
+    deadline.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_nsec -= 1000000000L;
+      deadline.tv_sec += 1;
+    }
+    return pthread_mutex_clocklock(&record_->mutex, CLOCK_MONOTONIC, &deadline);
+  }
+
+  // A test's clock decides how the time-out passes. It passes in steps; before each the mutex is
+  // waited for a moment in real time, long enough for a holder that is about to let it go.
+  int waitOnReplacedClock(DWORD timeoutMs) {
+    constexpr std::uint64_t kStepMs = 250;
+    constexpr DWORD kRealMomentMs = 5;
+    for (std::uint64_t waited = 0;; waited += kStepMs) {
+      const int result = lockWithin(kRealMomentMs);
+      if (result != ETIMEDOUT || waited >= timeoutMs) return result;
+      clock().sleepMs(static_cast<DWORD>(std::min(kStepMs, timeoutMs - waited)));
+    }
+  }
+
   std::unique_ptr<detail::NamedObjectFile> file_;  // null for an unnamed mutex
   MutexRecord* record_;
   std::atomic<long> acquisitions_;

@@ -4,8 +4,10 @@ namespace winsys {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kMalformed = 0xFFFFFFFF;
 
-// Decodes one code point at text[i] and moves i past it.
+// Decodes one code point at text[i] and moves i past it; kMalformed for a byte sequence that is not
+// UTF-8.
 char32_t decodeUtf8(std::string_view text, std::size_t& i) {
   const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
   const unsigned char lead = byte(i++);
@@ -20,14 +22,14 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
   } else if ((lead & 0xF8) == 0xF0) {
     trailing = 3, code = lead & 0x07, minimum = 0x10000;
   } else {
-    return kReplacement;
+    return kMalformed;
   }
   for (int n = 0; n < trailing; ++n) {
-    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return kReplacement;
+    if (i >= text.size() || (byte(i) & 0xC0) != 0x80) return kMalformed;
     code = (code << 6) | (byte(i++) & 0x3F);
   }
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  return code < minimum || code > 0x10FFFF || surrogate ? kReplacement : code;
+  return code < minimum || code > 0x10FFFF || surrogate ? kMalformed : code;
 }
 
 void encodeUtf8(char32_t code, std::string& out) {
@@ -54,7 +56,8 @@ std::u16string utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t code = decodeUtf8(text, i);
+    char32_t code = decodeUtf8(text, i);
+    if (code == kMalformed) code = kReplacement;
     if (code < 0x10000) {
       out += static_cast<char16_t>(code);
     } else {
@@ -78,6 +81,12 @@ std::string utf16ToUtf8(std::u16string_view text) {
     encodeUtf8(code, out);
   }
   return out;
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();)
+    if (decodeUtf8(text, i) == kMalformed) return false;
+  return true;
 }
 
 }  // namespace winsys

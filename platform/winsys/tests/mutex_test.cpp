@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "owned_handle.h"
+#include "winsys/clock.h"
 #include "winsys/errors.h"
 #include "winsys/runtime.h"
 #include "winsys/section.h"
@@ -127,6 +128,55 @@ TEST(NamedMutex, TimedWaitLastsItsTime) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(mutex.get(), timeout), WAIT_TIMEOUT);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(timeout));
+  }
+  holder.channel().signal();
+  EXPECT_EQ(holder.wait(), 0);
+}
+
+// Under a test's clock the time-out of a busy mutex passes on that clock, and a holder that lets go
+// during the wait is seen at once.
+TEST(NamedMutex, TimedWaitPassesOnAReplacedClock) {
+  class ReleasingClock : public winsys::ManualClock {
+  public:
+    explicit ReleasingClock(ChildProcess::Channel* holder) : holder_(holder) {}
+    void sleepMs(DWORD ms) override {
+      if (holder_) {
+        holder_->signal();
+        EXPECT_TRUE(holder_->await()) << "the holder let go";
+        holder_ = nullptr;
+      }
+      ManualClock::sleepMs(ms);
+    }
+
+  private:
+    ChildProcess::Channel* holder_;
+  };
+  OwnedHandle mutex(CreateMutexA(nullptr, FALSE, "clocked"));
+  ChildProcess holder([](ChildProcess::Channel& channel) {
+    HANDLE own = CreateMutexA(nullptr, TRUE, "clocked");
+    if (GetLastError() != ERROR_ALREADY_EXISTS || WaitForSingleObject(own, 0) != WAIT_OBJECT_0) return 1;
+    channel.signal();
+    channel.await();
+    ReleaseMutex(own);
+    channel.signal();
+    channel.await();
+    return 0;
+  });
+  ASSERT_TRUE(holder.channel().await());
+  {
+    ReleasingClock clock(nullptr);
+    winsys::ScopedClock useClock(clock);
+    const std::uint64_t start = clock.nowMs();
+    EXPECT_EQ(WaitForSingleObject(mutex.get(), 30000), WAIT_TIMEOUT);
+    EXPECT_EQ(clock.nowMs() - start, 30000u);
+  }
+  {
+    ReleasingClock clock(&holder.channel());
+    winsys::ScopedClock useClock(clock);
+    const std::uint64_t start = clock.nowMs();
+    EXPECT_EQ(WaitForSingleObject(mutex.get(), 30000), WAIT_OBJECT_0);
+    EXPECT_LT(clock.nowMs() - start, 30000u);
+    EXPECT_TRUE(ReleaseMutex(mutex.get()));
   }
   holder.channel().signal();
   EXPECT_EQ(holder.wait(), 0);

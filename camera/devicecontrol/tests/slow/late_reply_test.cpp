@@ -9,10 +9,14 @@ class LateReply : public DriverCamera, public ::testing::WithParamInterface<WORD
 
 TEST_P(LateReply, IsDroppedWithTheOldChannel) {
   const WORD model = GetParam();
-  open(model, 300);
+  // The short time-out is for the zoom only: the opening, the reopen after the zoom and the next
+  // commands get the usual one, so that a loaded machine does not fail them.
+  open(model);
+  setTransferTimeout(*transport, kShortTransferTimeoutMs);
   simCamera->inject(camsim::Fault::delayed(camsim::FaultTarget::Command, 0xE0, 900));
   const DWORD zoomTele = model == 2 ? DEVCTL_M_ZOOM_TELE : DEVCTL_L_ZOOM_TELE;
   EXPECT_EQ(devctl::asResult(DEVERR_READ_FAILED), camera->Control(zoomTele, nullptr));
+  setTransferTimeout(*transport, AbstDevice::kTransferTimeoutMs);
 
   if (model == 2) {
     // Model 2 answers commands on their own pipe: the next command must not read the late reply.

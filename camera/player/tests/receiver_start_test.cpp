@@ -1,13 +1,16 @@
 // A player that cannot list its receiver (the receiver list stays locked by another process) ends and
-// leaves the single-instance mutex free for the next start. The list lock is waited for in real time.
+// leaves the single-instance mutex free for the next start. The list lock's time-out passes on the
+// test's clock.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <numeric>
 
 #include "child_process.h"
 #include "memo_app.h"
 #include "root_manager.h"
 #include "velliqor/offscreen.h"
+#include "winsys/clock.h"
 #include "winsys/errors.h"
 #include "winsys/handles.h"
 #include "winsys/sync.h"
@@ -16,7 +19,7 @@
 
 TEST(ReceiverStart, PlayerWithoutReceiverGivesUpTheSingleInstanceMutex) {
   int argc = 1;
-  char name[] = "player_slow_tests";
+  char name[] = "player_tests";
   char* argv[] = {name, nullptr};
   auto application = std::make_unique<QApplication>(argc, argv);
   testenv::ChildProcess holder([](testenv::ChildProcess::Channel& channel) {
@@ -26,11 +29,15 @@ TEST(ReceiverStart, PlayerWithoutReceiverGivesUpTheSingleInstanceMutex) {
     return 0;
   });
   ASSERT_TRUE(holder.channel().await());
+  winsys::ManualClock clock;
   {
+    winsys::ScopedClock useClock(clock);
     memo::MemoApp app;
     EXPECT_FALSE(app.initInstance("ZamoPlayer"));
     app.exitInstance();
   }
+  const std::vector<DWORD> pauses = clock.sleeps();
+  EXPECT_GE(std::accumulate(pauses.begin(), pauses.end(), std::uint64_t{0}), wox::kReceiverListLockTimeoutMs);
   holder.channel().signal();
   EXPECT_EQ(holder.wait(), 0);
   HANDLE probe = CreateMutexA(nullptr, FALSE, memo::kSingleInstanceMutex);
