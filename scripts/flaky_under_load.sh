@@ -31,11 +31,13 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 tests=(
   "devicecontrol_slow_tests Models/LateReply.IsDroppedWithTheOldChannel/*"
   "player_tests ReceiverStart.PlayerWithoutReceiverGivesUpTheSingleInstanceMutex"
+  "player_tests FramePixels.APictureTakenIsNeverTornNorChangedWhileThePlayerGoesOn"
 )
 running=()
 for entry in "${tests[@]}"; do
   read -r program filter <<<"$entry"
-  "$build/bin/$program" --gtest_filter="$filter" --gtest_repeat="$runs" >"$logs/$program.log" 2>&1 &
+  suite=${filter%%.*}; log="$logs/$program.${suite//\//_}.log"
+  "$build/bin/$program" --gtest_filter="$filter" --gtest_repeat="$runs" >"$log" 2>&1 &
   running+=($!)
 done
 failed=0
@@ -43,9 +45,10 @@ for i in "${!running[@]}"; do
   read -r program filter <<<"${tests[$i]}"
   status=0
   wait "${running[$i]}" || status=$?
-  passed=$(grep -c '^\[  PASSED  \]' "$logs/$program.log" || true)
-  failures=$(grep -c '^\[  FAILED  \] .*ms)$' "$logs/$program.log" || true)
-  echo "$program $filter: $passed of $runs repetitions passed, $failures failed test runs, exit $status (log $logs/$program.log)"
+  suite=${filter%%.*}; log="$logs/$program.${suite//\//_}.log"
+  passed=$(grep -c '^\[  PASSED  \]' "$log" || true)
+  failures=$(grep -c '^\[  FAILED  \] .*ms)$' "$log" || true)
+  echo "$program $filter: $passed of $runs repetitions passed, $failures failed test runs, exit $status (log $log)"
   if ((status != 0 || passed != runs)); then failed=1; fi
 done
 exit $failed
