@@ -14,6 +14,8 @@
 #include "side_by_side.h"
 #include "latin_classifier.h"
 #include "letter_cuts.h"
+#include "line_fallback.h"
+#include "word_gaps.h"
 #include "writing_slant.h"
 
 namespace ink {
@@ -32,7 +34,6 @@ constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's
 constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
 constexpr double kClearSlant = 0.4;        // a slant this steep parts the strokes of one letter: it goes anyway
-constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
@@ -435,14 +436,9 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   const LineGuide guide = groups.size() < 2 ? LineGuide{} : guideOf(cut ? likeliestByShape(segments) : singles);
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
-  std::vector<bool> wordBefore(groups.size(), false);
-  const double unit = guide.unit > 0 ? guide.unit : height;
-  double right = boundsOf(groups[0]).right;
-  for (size_t i = 1; i < groups.size(); ++i) {
-    const Box box = boundsOf(groups[i]);
-    wordBefore[i] = box.left - right > kWordGap * unit;
-    right = std::max(right, box.right);
-  }
+  std::vector<Box> partBoxes;
+  for (const Strokes& group : groups) partBoxes.push_back(boundsOf(group));
+  const std::vector<bool> wordBefore = wordStarts(partBoxes, guide.unit > 0 ? guide.unit : height);
 
   // The readings of the first i groups, cheapest first, kept to the limit at every step.
   ReadingPaths paths(groups.size());
@@ -495,15 +491,14 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   }
   if (lines.empty()) return recognition;
 
-  // Each line is read on its own: side by side.
-  std::vector<std::vector<LineReading>> perLine(lines.size());
-  sharedWorkers().run(lines.size(), [&](size_t l) { perLine[l] = readLatinLine(lines[l], slantPenalty, maxAlternates); });
+  // Each line is read on its own, side by side.
+  const std::vector<std::vector<LineReading>> perLine = readLatinLines(lines, slantPenalty, maxAlternates);
+  if (perLine.empty()) {
+    recognition.status = kRecognitionNoMatch;
+    return recognition;
+  }
   std::vector<std::vector<double>> costs;
   for (const std::vector<LineReading>& readings : perLine) {
-    if (readings.empty()) {
-      recognition.status = kRecognitionNoMatch;
-      return recognition;
-    }
     costs.emplace_back();
     for (const LineReading& reading : readings) costs.back().push_back(reading.cost);
   }
