@@ -109,7 +109,7 @@ TEST(LatinPage, ALineWithoutAReadingLeavesTheOthersRead) {
   const double size = 60;
   HandwritingGenerator generator(21);
   const Strokes first = generator.writeLine(u"Hello world", style(size, 0, true), {30, 30});
-  const Strokes last = generator.writeLine(u"Ink 42", style(size, 0, true), {30, 30 + 3.2 * size});
+  const Strokes last = generator.writeLine(u"Go 42", style(size, 0, true), {30, 30 + 3.2 * size});
   struct Case {
     const char* what;
     Strokes mess;
@@ -220,10 +220,12 @@ TEST(LatinPage, StrayDotsFarFromTheWritingAreNotRead) {
   EXPECT_FALSE(alternatesOf({at(100, 100), at(400, 300)}).empty());
 }
 
-// What no reader can tell apart in a character written alone: O, 0 and o; I, 1 and l; the capital and
-// small letter of one shape.
+// What no reader can tell apart in a character written alone, with no line to measure its size and
+// lean against: O, 0 and o; a single stroke as I, 1, l, an apostrophe or, leaning, a slash; the capital
+// and small letter of one shape.
 char16_t shapeOf(char16_t c) {
-  static const std::map<char16_t, char16_t> same = {{u'0', u'O'}, {u'o', u'O'}, {u'1', u'I'}, {u'l', u'I'}, {u'|', u'I'}};
+  static const std::map<char16_t, char16_t> same = {{u'0', u'O'}, {u'o', u'O'}, {u'1', u'I'}, {u'l', u'I'},
+                                                    {u'|', u'I'}, {u'\'', u'I'}, {u'/', u'I'}};
   if (const auto it = same.find(c); it != same.end()) return it->second;
   if (std::u16string(u"cpsuvwxz").find(c) != std::u16string::npos) return static_cast<char16_t>(c - u'a' + u'A');
   return c;
