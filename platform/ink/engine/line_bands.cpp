@@ -14,6 +14,7 @@ constexpr double kOneLine = 1.6;
 constexpr double kCellHeight = 0.1;
 constexpr double kCellWidth = 0.2;
 constexpr long kMostCells = 1000;
+constexpr double kMostSteps = 256;  // marked along one segment: handwriting samples its strokes densely
 // Between two lines the ink covers less than this share of the width it covers in the sparser of the
 // two lines, and a line is at least this many typical heights high.
 constexpr double kValley = 0.35;
@@ -42,7 +43,7 @@ std::vector<int> coverageOf(const StrokeGroup& row, const std::vector<Box>& boxe
       if (i == 0) continue;
       const Point a = stroke[i - 1], b = stroke[i];
       const double steps = std::ceil(std::max(std::fabs(b.x - a.x) / cellWidth, std::fabs(b.y - a.y) / cellHeight) * 2);
-      const long n = static_cast<long>(std::min(steps, 2.0 * static_cast<double>(down + across)));
+      const long n = static_cast<long>(std::min(steps, kMostSteps));
       for (long k = 1; k < n; ++k) {
         const double t = static_cast<double>(k) / static_cast<double>(n);
         mark({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});

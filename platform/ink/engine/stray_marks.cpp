@@ -1,6 +1,7 @@
 #include "stray_marks.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ink {
 
@@ -25,16 +26,21 @@ std::vector<StrokeGroup> withoutStrayMarks(std::vector<StrokeGroup> lines, const
 
   lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const StrokeGroup& line) { return allMarks(line.members); }), lines.end());
   for (StrokeGroup& line : lines) {
+    // Columns do not overlap: the nearest writing beside each lies at the last and next column that is
+    // more than marks.
     const std::vector<StrokeGroup> columns = columnsOf(line.members, boxes);
+    std::vector<double> blank(columns.size(), HUGE_VAL);
+    for (size_t c = 0, writing = columns.size(); c < columns.size(); ++c) {
+      if (!allMarks(columns[c].members)) writing = c;
+      if (writing < columns.size()) blank[c] = columns[c].from - columns[writing].to;
+    }
+    for (size_t c = columns.size(), writing = columns.size(); c-- > 0;) {
+      if (!allMarks(columns[c].members)) writing = c;
+      if (writing < columns.size()) blank[c] = std::min(blank[c], columns[writing].from - columns[c].to);
+    }
     std::vector<size_t> kept;
-    for (const StrokeGroup& column : columns) {
-      bool near = !allMarks(column.members);
-      for (const StrokeGroup& other : columns) {
-        if (near) break;
-        const double blank = std::max(other.from - column.to, column.from - other.to);
-        near = !allMarks(other.members) && blank <= kFarAside * typical;
-      }
-      if (near) kept.insert(kept.end(), column.members.begin(), column.members.end());
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (blank[c] <= kFarAside * typical) kept.insert(kept.end(), columns[c].members.begin(), columns[c].members.end());
     }
     std::sort(kept.begin(), kept.end());
     line.members = kept;
