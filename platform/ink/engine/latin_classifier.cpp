@@ -31,7 +31,7 @@ constexpr double kDotSize = 0.15;  // of the character's larger side
 constexpr double kDotOfLine = 0.25;
 constexpr double kTemplateLine = 0.75;
 // An end standing free, or touching ink, where the template's does not; counted up to a few.
-constexpr double kEndMismatch = 0.01;
+constexpr double kEndMismatch = 0.006;
 constexpr double kMostEndsAmiss = 2;
 
 // The side below which a stroke of these strokes is a dot.
