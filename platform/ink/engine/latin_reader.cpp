@@ -388,6 +388,13 @@ Strokes characterOf(const std::vector<LinePart>& parts, size_t from, size_t to, 
   return strokes;
 }
 
+// Ink laid out as one group no wider than a character.
+bool isLoneShape(const std::vector<Line>& lines) {
+  if (lines.size() != 1 || lines.front().size() != 1) return false;
+  const Box box = boundsOf(lines.front().front());
+  return box.width() <= kWidestCharacter * box.height();
+}
+
 }  // namespace
 
 std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, double slantPenalty, size_t limit) {
@@ -479,6 +486,7 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   // beside a bracket), when removing it parts more letters.
   const SlantEstimate slant = estimateSlant(strokes);
   std::vector<Line> lines = layOut(strokes);
+  const std::vector<Line> asWritten = lines;
   double slantPenalty = kUnknownSlantPenalty;
   std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
   const size_t parted = letterCount(upright), before = letterCount(lines);
@@ -492,7 +500,13 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   if (lines.empty()) return recognition;
 
   // Each line is read on its own, side by side.
-  const std::vector<std::vector<LineReading>> perLine = readLatinLines(lines, slantPenalty, maxAlternates);
+  std::vector<std::vector<LineReading>> perLine = readLatinLines(lines, slantPenalty, maxAlternates);
+  // The slant of a lone character rests on a stroke or two: where removing it parts what was written
+  // as one shape, the shape as written may read better.
+  if (isLoneShape(asWritten) && lines.size() == 1 && lines.front().size() > 1) {
+    std::vector<std::vector<LineReading>> whole = readLatinLines(asWritten, kUnknownSlantPenalty, maxAlternates);
+    if (!whole.empty() && (perLine.empty() || whole.front().front().cost < perLine.front().front().cost)) perLine = std::move(whole);
+  }
   if (perLine.empty()) {
     recognition.status = kRecognitionNoMatch;
     return recognition;
