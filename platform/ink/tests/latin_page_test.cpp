@@ -144,7 +144,9 @@ TEST(LatinPage, ALineWithoutAReadingLeavesTheOthersRead) {
     ASSERT_EQ(best.size(), 3u) << c.what << ": " << joined(best);
     EXPECT_EQ(utf8(best[0]), utf8(aloneRead(first))) << c.what;
     EXPECT_EQ(utf8(best[2]), utf8(aloneRead(last))) << c.what;
-    if (c.middle) EXPECT_EQ(utf8(best[1]), c.middle) << c.what;
+    if (c.middle) {
+      EXPECT_EQ(utf8(best[1]), c.middle) << c.what;
+    }
   }
   // Alone, what no character fits is not read.
   EXPECT_EQ(recognizeInk(hatched({0, 0}, 60, 60), kEnglish, 9).status, kRecognitionNoMatch);
