@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ink {
 
@@ -21,14 +22,20 @@ constexpr double kValley = 0.35;
 constexpr double kLowestLine = 0.4;
 constexpr double kLetterHeight = 0.5;  // a band holds a stroke this high, or it is marks only
 
-// For each cell row (top down), how many cell columns hold ink.
-std::vector<int> coverageOf(const StrokeGroup& row, const std::vector<Box>& boxes, const Strokes& strokes, double cellHeight,
-                            double cellWidth) {
+// Where the row's strokes reach left and right.
+std::pair<double, double> widthOf(const StrokeGroup& row, const std::vector<Box>& boxes) {
   double left = boxes[row.members.front()].left, right = left;
   for (size_t index : row.members) {
     left = std::min(left, boxes[index].left);
     right = std::max(right, boxes[index].right);
   }
+  return {left, right};
+}
+
+// For each cell row (top down), how many cell columns hold ink.
+std::vector<int> coverageOf(const StrokeGroup& row, const std::vector<Box>& boxes, const Strokes& strokes, double cellHeight,
+                            double cellWidth) {
+  const auto [left, right] = widthOf(row, boxes);
   const long down = std::lround((row.to - row.from) / cellHeight) + 1, across = std::lround((right - left) / cellWidth) + 1;
   std::vector<std::vector<bool>> inked(static_cast<size_t>(down), std::vector<bool>(static_cast<size_t>(across), false));
   const auto mark = [&](const Point& p) {
@@ -116,11 +123,7 @@ std::vector<StrokeGroup> withMarkBandsJoined(std::vector<StrokeGroup> bands, con
 std::vector<StrokeGroup> linesOfRow(const StrokeGroup& row, const std::vector<Box>& boxes, const Strokes& strokes) {
   const double typical = typicalHeightOf(row.members, boxes);
   if (!(typical > 0) || row.to - row.from <= kOneLine * typical) return {row};
-  double left = boxes[row.members.front()].left, right = left;
-  for (size_t index : row.members) {
-    left = std::min(left, boxes[index].left);
-    right = std::max(right, boxes[index].right);
-  }
+  const auto [left, right] = widthOf(row, boxes);
   const double cellHeight = std::max(kCellHeight * typical, (row.to - row.from) / kMostCells);
   const double cellWidth = std::max(kCellWidth * typical, (right - left) / kMostCells);
   const auto lowestBand = static_cast<size_t>(std::ceil(kLowestLine * typical / cellHeight));
