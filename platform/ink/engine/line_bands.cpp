@@ -21,6 +21,7 @@ constexpr double kMostSteps = 256;  // marked along one segment: handwriting sam
 constexpr double kValley = 0.35;
 constexpr double kLowestLine = 0.4;
 constexpr double kLetterHeight = 0.5;  // a band holds a stroke this high, or it is marks only
+constexpr double kFlatShare = 0.5;
 
 // Where the row's strokes reach left and right.
 std::pair<double, double> widthOf(const StrokeGroup& row, const std::vector<Box>& boxes) {
@@ -118,10 +119,20 @@ std::vector<StrokeGroup> withMarkBandsJoined(std::vector<StrokeGroup> bands, con
   return bands;
 }
 
+// The size of the row's letters: the typical height of its strokes, but for rows of flat strokes (the
+// bars of an =, dashes) half their typical width.
+double letterSizeOf(const StrokeGroup& row, const std::vector<Box>& boxes) {
+  std::vector<double> widths;
+  for (size_t index : row.members) widths.push_back(boxes[index].width());
+  std::sort(widths.begin(), widths.end());
+  const double width = widths[std::min(widths.size() - 1, widths.size() * 3 / 4)];
+  return std::max(typicalHeightOf(row.members, boxes), kFlatShare * width);
+}
+
 }  // namespace
 
 std::vector<StrokeGroup> linesOfRow(const StrokeGroup& row, const std::vector<Box>& boxes, const Strokes& strokes) {
-  const double typical = typicalHeightOf(row.members, boxes);
+  const double typical = letterSizeOf(row, boxes);
   if (!(typical > 0) || row.to - row.from <= kOneLine * typical) return {row};
   const auto [left, right] = widthOf(row, boxes);
   const double cellHeight = std::max(kCellHeight * typical, (row.to - row.from) / kMostCells);

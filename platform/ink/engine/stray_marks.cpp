@@ -24,8 +24,21 @@ std::vector<StrokeGroup> withoutStrayMarks(std::vector<StrokeGroup> lines, const
   const auto allMarks = [&](const std::vector<size_t>& members) { return std::all_of(members.begin(), members.end(), isMark); };
   if (std::all_of(lines.begin(), lines.end(), [&](const StrokeGroup& line) { return allMarks(line.members); })) return lines;
 
-  lines.erase(std::remove_if(lines.begin(), lines.end(), [&](const StrokeGroup& line) { return allMarks(line.members); }), lines.end());
+  // A row of marks alone near a line is kept (the dot of a semicolon written large); far from all, dropped.
+  const auto farFromWriting = [&](const StrokeGroup& row) {
+    for (const StrokeGroup& line : lines) {
+      if (allMarks(line.members)) continue;
+      if (std::max(line.from - row.to, row.from - line.to) <= kFarAside * typical) return false;
+    }
+    return true;
+  };
+  std::vector<StrokeGroup> kept;
+  for (const StrokeGroup& line : lines) {
+    if (!allMarks(line.members) || !farFromWriting(line)) kept.push_back(line);
+  }
+  lines = std::move(kept);
   for (StrokeGroup& line : lines) {
+    if (allMarks(line.members)) continue;
     // Columns do not overlap: the nearest writing beside each lies at the last and next column that is
     // more than marks.
     const std::vector<StrokeGroup> columns = columnsOf(line.members, boxes);

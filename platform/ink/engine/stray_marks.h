@@ -7,9 +7,9 @@
 
 namespace ink {
 
-// The lines without their stray marks: lines of marks alone (those near a line were joined to it
-// before), and marks standing far to the side of everything else in their line. Ink that is all marks
-// stays as it is.
+// The lines without their stray marks: lines of marks alone more than two letter heights above or
+// below all writing, and marks standing as far to the side of everything else in their line. Ink that
+// is all marks stays as it is.
 std::vector<StrokeGroup> withoutStrayMarks(std::vector<StrokeGroup> lines, const std::vector<Box>& boxes);
 
 }  // namespace ink

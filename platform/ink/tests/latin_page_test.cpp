@@ -105,6 +105,20 @@ TEST(LatinPage, LinesWrittenCloseTogetherAreReadLineByLine) {
   }
 }
 
+TEST(LatinPage, FlatAndSmallMarksAloneStayOneLine) {
+  // The bars of an = lie farther apart than they are high: still one line, read as one character.
+  HandwritingGenerator generator(9);
+  for (const std::u16string marks : {u"=", u"\"", u"+", u"a=b"}) {
+    for (int i = 0; i < 6; ++i) {
+      WritingStyle written = generator.randomStyle();
+      written.mouse = i % 2 == 0;
+      const auto alternates = alternatesOf(generator.writeLine(marks, written));
+      ASSERT_FALSE(alternates.empty()) << utf8(marks);
+      EXPECT_EQ(alternates.front().size(), 1u) << utf8(marks) << " read as " << joined(alternates.front());
+    }
+  }
+}
+
 TEST(LatinPage, ALineWithoutAReadingLeavesTheOthersRead) {
   const double size = 60;
   HandwritingGenerator generator(21);
