@@ -20,7 +20,7 @@ constexpr double kCutRelative = 0.8;
 // Farther than this from every template, a shape is no character at all.
 constexpr double kUnlike = 0.1;
 // Writers lift the pen once more than a character needs now and then; each further stroke costs this.
-constexpr double kExtraStroke = 0.02;
+constexpr double kExtraStroke = 0.01;
 
 // Dots (of i, j, !, ?, : and ;) weigh little in a cloud, but a dot too many or too few makes another
 // character: each costs this.
