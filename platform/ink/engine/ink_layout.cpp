@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "line_bands.h"
+#include "stray_marks.h"
+
 namespace ink {
 
 namespace {
@@ -88,6 +91,14 @@ InkRows rowsOf(const Strokes& strokes) {
   return rows;
 }
 
+double typicalHeightOf(const std::vector<size_t>& members, const std::vector<Box>& boxes) {
+  std::vector<double> heights;
+  for (size_t index : members) heights.push_back(boxes[index].height());
+  if (heights.empty()) return 0;
+  std::sort(heights.begin(), heights.end());
+  return heights[std::min(heights.size() - 1, heights.size() * 3 / 4)];
+}
+
 std::vector<StrokeGroup> columnsOf(const std::vector<size_t>& members, const std::vector<Box>& boxes) {
   const auto left = [](const Box& b) { return b.left; };
   const auto right = [](const Box& b) { return b.right; };
@@ -96,8 +107,12 @@ std::vector<StrokeGroup> columnsOf(const std::vector<size_t>& members, const std
 
 std::vector<Line> layOut(const Strokes& strokes) {
   const InkRows rows = rowsOf(strokes);
+  std::vector<StrokeGroup> split;
+  for (const StrokeGroup& row : rows.lines) {
+    for (StrokeGroup& line : linesOfRow(row, rows.boxes, strokes)) split.push_back(std::move(line));
+  }
   std::vector<Line> lines;
-  for (const StrokeGroup& row : withMarkRowsJoined(rows.lines, rows.boxes)) {
+  for (const StrokeGroup& row : withoutStrayMarks(withMarkRowsJoined(split, rows.boxes), rows.boxes)) {
     Line line;
     for (const StrokeGroup& column : columnsOf(row.members, rows.boxes)) {
       Character character;

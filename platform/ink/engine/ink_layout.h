@@ -27,10 +27,13 @@ struct InkRows {
   std::vector<StrokeGroup> lines;
 };
 InkRows rowsOf(const Strokes& strokes);
+// A typical height of the strokes given by index: taller than most small letters, at most a capital.
+double typicalHeightOf(const std::vector<std::size_t>& members, const std::vector<Box>& boxes);
 // The strokes of a line grouped by horizontal overlap, left to right.
 std::vector<StrokeGroup> columnsOf(const std::vector<std::size_t>& members, const std::vector<Box>& boxes);
 
-// Strokes without points are left out.
+// Lines written close together are parted again (line_bands.h) and stray marks left out
+// (stray_marks.h). Strokes without points are left out.
 std::vector<Line> layOut(const Strokes& strokes);
 
 }  // namespace ink

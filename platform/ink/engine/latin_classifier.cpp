@@ -20,7 +20,7 @@ constexpr double kCutRelative = 0.8;
 // Farther than this from every template, a shape is no character at all.
 constexpr double kUnlike = 0.1;
 // Writers lift the pen once more than a character needs now and then; each further stroke costs this.
-constexpr double kExtraStroke = 0.02;
+constexpr double kExtraStroke = 0.01;
 
 // Dots (of i, j, !, ?, : and ;) weigh little in a cloud, but a dot too many or too few makes another
 // character: each costs this.
@@ -31,7 +31,7 @@ constexpr double kDotSize = 0.15;  // of the character's larger side
 constexpr double kDotOfLine = 0.25;
 constexpr double kTemplateLine = 0.75;
 // An end standing free, or touching ink, where the template's does not; counted up to a few.
-constexpr double kEndMismatch = 0.01;
+constexpr double kEndMismatch = 0.006;
 constexpr double kMostEndsAmiss = 2;
 
 // The side below which a stroke of these strokes is a dot.

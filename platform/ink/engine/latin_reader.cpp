@@ -14,6 +14,8 @@
 #include "side_by_side.h"
 #include "latin_classifier.h"
 #include "letter_cuts.h"
+#include "line_fallback.h"
+#include "word_gaps.h"
 #include "writing_slant.h"
 
 namespace ink {
@@ -25,14 +27,13 @@ constexpr size_t kMostPiecesPerCharacter = 5;  // of strokes written over severa
 constexpr size_t kMostStrokesPerCharacter = 6;
 constexpr double kWidestCharacter = 1.6;   // in capital heights
 constexpr double kPlacementWeight = 0.08;  // cost per capital height of misplacement on the line
-constexpr double kCharacterCost = 0.005;   // each character read costs this: a shape is not cut up for nothing
-constexpr double kGapCost = 1.0;           // per character height of blank between the parts of one character
+constexpr double kCharacterCost = 0.012;   // each character read costs this: a shape is not cut up for nothing
+constexpr double kGapCost = 0.4;           // per character height of blank between the parts of one character
 constexpr double kFreeGap = 0.05;           // beyond this blank (as between the ticks of a double quote)
 constexpr double kLineSlantPenalty = 0.06; // per unit of slant, once the line's own slant is removed
 constexpr double kUnknownSlantPenalty = 0.02;  // and while it is not known
 constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) needed to trust a line's slant
 constexpr double kClearSlant = 0.4;        // a slant this steep parts the strokes of one letter: it goes anyway
-constexpr double kWordGap = 0.45;          // blank between words, in capital heights
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
 constexpr double kAlternateCutAbsolute = 0.1;
@@ -387,6 +388,13 @@ Strokes characterOf(const std::vector<LinePart>& parts, size_t from, size_t to, 
   return strokes;
 }
 
+// Ink laid out as one group no wider than a character.
+bool isLoneShape(const std::vector<Line>& lines) {
+  if (lines.size() != 1 || lines.front().size() != 1) return false;
+  const Box box = boundsOf(lines.front().front());
+  return box.width() <= kWidestCharacter * box.height();
+}
+
 }  // namespace
 
 std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, double slantPenalty, size_t limit) {
@@ -435,14 +443,9 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   const LineGuide guide = groups.size() < 2 ? LineGuide{} : guideOf(cut ? likeliestByShape(segments) : singles);
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
-  std::vector<bool> wordBefore(groups.size(), false);
-  const double unit = guide.unit > 0 ? guide.unit : height;
-  double right = boundsOf(groups[0]).right;
-  for (size_t i = 1; i < groups.size(); ++i) {
-    const Box box = boundsOf(groups[i]);
-    wordBefore[i] = box.left - right > kWordGap * unit;
-    right = std::max(right, box.right);
-  }
+  std::vector<Box> partBoxes;
+  for (const Strokes& group : groups) partBoxes.push_back(boundsOf(group));
+  const std::vector<bool> wordBefore = wordStarts(partBoxes, guide.unit > 0 ? guide.unit : height);
 
   // The readings of the first i groups, cheapest first, kept to the limit at every step.
   ReadingPaths paths(groups.size());
@@ -483,6 +486,7 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   // beside a bracket), when removing it parts more letters.
   const SlantEstimate slant = estimateSlant(strokes);
   std::vector<Line> lines = layOut(strokes);
+  const std::vector<Line> asWritten = lines;
   double slantPenalty = kUnknownSlantPenalty;
   std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
   const size_t parted = letterCount(upright), before = letterCount(lines);
@@ -495,15 +499,20 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   }
   if (lines.empty()) return recognition;
 
-  // Each line is read on its own: side by side.
-  std::vector<std::vector<LineReading>> perLine(lines.size());
-  sharedWorkers().run(lines.size(), [&](size_t l) { perLine[l] = readLatinLine(lines[l], slantPenalty, maxAlternates); });
+  // Each line is read on its own, side by side.
+  std::vector<std::vector<LineReading>> perLine = readLatinLines(lines, slantPenalty, maxAlternates);
+  // The slant of a lone character rests on a stroke or two: where removing it parts what was written
+  // as one shape, the shape as written may read better.
+  if (isLoneShape(asWritten) && lines.size() == 1 && lines.front().size() > 1) {
+    std::vector<std::vector<LineReading>> whole = readLatinLines(asWritten, kUnknownSlantPenalty, maxAlternates);
+    if (!whole.empty() && (perLine.empty() || whole.front().front().cost < perLine.front().front().cost)) perLine = std::move(whole);
+  }
+  if (perLine.empty()) {
+    recognition.status = kRecognitionNoMatch;
+    return recognition;
+  }
   std::vector<std::vector<double>> costs;
   for (const std::vector<LineReading>& readings : perLine) {
-    if (readings.empty()) {
-      recognition.status = kRecognitionNoMatch;
-      return recognition;
-    }
     costs.emplace_back();
     for (const LineReading& reading : readings) costs.back().push_back(reading.cost);
   }

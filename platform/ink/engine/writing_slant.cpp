@@ -45,7 +45,12 @@ SlantEstimate medianSlant(const Strokes& strokes, double height, double around, 
 }  // namespace
 
 SlantEstimate estimateSlant(const Strokes& strokes) {
-  const double height = boundsOf(strokes).height();
+  // Measured against the height of a line, not of a page of them: on a page every piece of a letter
+  // would be too short to count.
+  constexpr double kLineOfStrokes = 1.5;  // a line is at most this much higher than its highest stroke
+  double tallest = 0;
+  for (const Stroke& stroke : strokes) tallest = std::max(tallest, boundsOf(stroke).height());
+  const double height = std::min(boundsOf(strokes).height(), kLineOfStrokes * tallest);
   if (height <= 0) return {};
   const SlantEstimate first = medianSlant(strokes, height, 0, kFirstWindow);
   if (first.evidence == 0) return first;

@@ -7,7 +7,7 @@ namespace ink {
 
 struct SlantEstimate {
   double slant = 0;
-  double evidence = 0;  // the length of near-vertical ink it rests on, in units of the ink's height
+  double evidence = 0;  // the length of near-vertical ink it rests on, in units of a line's height
 };
 
 SlantEstimate estimateSlant(const Strokes& strokes);

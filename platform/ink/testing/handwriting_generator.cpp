@@ -194,6 +194,50 @@ WritingStyle HandwritingGenerator::randomStyle() {
   return style;
 }
 
+WritingStyle HandwritingGenerator::carelessStyle() {
+  WritingStyle style = randomStyle();
+  style.detached = 0.25;
+  style.turnDegrees = 5;
+  style.aspectSpread = 0.2;
+  style.jitter = 0.01;
+  return style;
+}
+
+// Each stroke after the first moves away from it (from the first stroke's middle toward its own), then
+// the character is turned about its middle and its width changed.
+void HandwritingGenerator::carelessly(Strokes& strokes, const WritingStyle& style) {
+  if (style.detached <= 0 && style.turnDegrees <= 0 && style.aspectSpread <= 0) return;  // the random draws stay as they were
+  const Box whole = boundsOf(strokes);
+  const auto middle = [](const Box& box) { return Point{(box.left + box.right) / 2, (box.top + box.bottom) / 2}; };
+  if (style.detached > 0 && strokes.size() > 1) {
+    const Point anchor = middle(boundsOf(strokes.front()));
+    for (size_t i = 1; i < strokes.size(); ++i) {
+      const Point own = middle(boundsOf(strokes[i]));
+      double dx = own.x - anchor.x, dy = own.y - anchor.y;
+      const double length = std::hypot(dx, dy);
+      if (length < 0.05) {
+        const double angle = uniform(0, 2 * M_PI);
+        dx = std::cos(angle);
+        dy = std::sin(angle);
+      } else {
+        dx /= length;
+        dy /= length;
+      }
+      const double shift = uniform(0, style.detached) * whole.width();
+      for (Point& p : strokes[i]) p = {p.x + dx * shift, p.y + dy * shift};
+    }
+  }
+  const double turn = uniform(-style.turnDegrees, style.turnDegrees) * M_PI / 180;
+  const double aspect = 1 + uniform(-style.aspectSpread, style.aspectSpread);
+  const Point centre = middle(whole);
+  for (Stroke& stroke : strokes) {
+    for (Point& p : stroke) {
+      const double x = (p.x - centre.x) * aspect, y = p.y - centre.y;
+      p = {centre.x + x * std::cos(turn) - y * std::sin(turn), centre.y + x * std::sin(turn) + y * std::cos(turn)};
+    }
+  }
+}
+
 // One character in line units, varied: proportions, warp, start point, direction, order.
 Strokes HandwritingGenerator::character(char16_t c, const WritingStyle& style) {
   const auto [first, last] = shapes().equal_range(c);
@@ -223,6 +267,7 @@ Strokes HandwritingGenerator::character(char16_t c, const WritingStyle& style) {
     }
     if (v > 0 && !style.joined && uniform(0, 1) < 0.3) std::reverse(stroke.begin(), stroke.end());
   }
+  carelessly(strokes, style);
   // A joined hand writes each letter in its usual order and direction.
   if (v > 0 && !style.joined && uniform(0, 1) < 0.3) std::shuffle(strokes.begin(), strokes.end(), random_);
   return strokes;
@@ -268,7 +313,7 @@ Strokes HandwritingGenerator::writeLine(const std::u16string& text, const Writin
     const Box box = boundsOf(stroke);
     return std::max(box.width(), box.height()) < 0.1 * style.size;
   };
-  std::normal_distribution<double> tremble(0, v * 0.003 * style.size + (style.mouse ? 0.3 : 0));
+  std::normal_distribution<double> tremble(0, (v * 0.003 + style.jitter) * style.size + (style.mouse ? 0.3 : 0));
   Strokes line;
   // Written joined, the strokes of a word wait on the page until it ends: how many letters each runs
   // over, and the one the last letter leaves from.
@@ -328,7 +373,9 @@ Strokes HandwritingGenerator::writeLine(const std::u16string& text, const Writin
       }
       if (!joins) endWord();
     }
-    const double spacing = joins ? 0.1 + v * uniform(0, 0.1) : 0.12 + v * uniform(0, 0.15);
+    const double spacing = style.letterGap >= 0 ? style.letterGap * (1 + v * uniform(-0.1, 0.1))
+                           : joins                ? 0.1 + v * uniform(0, 0.1)
+                                                  : 0.12 + v * uniform(0, 0.15);
     x += (box.width() + spacing) * style.size;
   }
   endWord();

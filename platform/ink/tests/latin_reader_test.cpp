@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "handwriting_generator.h"
+#include "latin_test_support.h"
 #include "recognition_engine.h"
 
 namespace ink {
@@ -18,8 +19,6 @@ using testing::WritingStyle;
 constexpr unsigned kEnglish = 0x409;
 constexpr unsigned kGerman = 0x407;
 
-std::string utf8(const std::u16string& text) { return std::string(text.begin(), text.end()); }
-
 // The alternates' texts, best first, lines joined by '|'.
 std::vector<std::u16string> readings(const Strokes& strokes, size_t limit = 9, unsigned lcid = kEnglish) {
   std::vector<std::u16string> texts;
@@ -29,14 +28,6 @@ std::vector<std::u16string> readings(const Strokes& strokes, size_t limit = 9, u
     texts.push_back(text);
   }
   return texts;
-}
-
-WritingStyle style(double size, double slant, bool mouse) {
-  WritingStyle style;
-  style.size = size;
-  style.slantDegrees = slant;
-  style.mouse = mouse;
-  return style;
 }
 
 TEST(LatinReader, ReadsGeneratedCharactersOfEveryClass) {

@@ -1,0 +1,286 @@
+// The Latin reader on whole pages and on the spacing of letters, words and lines, against ink from the
+// test generator: lines written close together, a scribble among them, letters written far apart,
+// stray dots, and characters written alone by a careless hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "handwriting_generator.h"
+#include "latin_test_support.h"
+#include "recognition_engine.h"
+
+namespace ink {
+namespace {
+
+using testing::HandwritingGenerator;
+using testing::WritingStyle;
+
+constexpr unsigned kEnglish = 0x409;
+
+std::vector<std::vector<std::u16string>> alternatesOf(const Strokes& strokes) {
+  std::vector<std::vector<std::u16string>> alternates;
+  for (const RecognitionAlternate& alternate : recognizeInk(strokes, kEnglish, 9).alternates) alternates.push_back(alternate.lines);
+  return alternates;
+}
+
+std::string joined(const std::vector<std::u16string>& lines) {
+  std::string text;
+  for (const std::u16string& line : lines) text += (text.empty() ? "" : "|") + utf8(line);
+  return text;
+}
+
+void append(Strokes& page, const Strokes& more) { page.insert(page.end(), more.begin(), more.end()); }
+
+// A back-and-forth scribble of the given number of lines over a box.
+Stroke scribble(Point from, double width, double height, int lines) {
+  Stroke stroke;
+  for (int i = 0; i <= lines; ++i) {
+    const double y = from.y + height * i / lines;
+    for (int k = 0; k <= 20; ++k) {
+      const double t = static_cast<double>(k) / 20;
+      stroke.push_back({from.x + width * (i % 2 == 0 ? t : 1 - t), y + height / lines * t});
+    }
+  }
+  return stroke;
+}
+
+// Eight strokes across and eight down a box, crossing each other: one shape that no character of as
+// many strokes fits.
+Strokes hatched(Point from, double width, double height) {
+  Strokes strokes;
+  for (int i = 0; i < 8; ++i) {
+    strokes.push_back({{from.x, from.y + height * i / 7}, {from.x + width, from.y + height * i / 7}});
+    strokes.push_back({{from.x + width * i / 7, from.y}, {from.x + width * i / 7, from.y + height}});
+  }
+  return strokes;
+}
+
+const std::u16string kPage[] = {u"Hello world", u"minimum 2024", u"The quick fox", u"jumps over",
+                                u"lazy dogs", u"Ink 42", u"pages of text", u"Yes!"};
+
+// The best reading of the line's ink when it is written alone.
+std::u16string aloneRead(const Strokes& line) {
+  const auto alternates = alternatesOf(line);
+  return alternates.empty() || alternates.front().size() != 1 ? u"?" : alternates.front().front();
+}
+
+TEST(LatinPage, LinesWrittenCloseTogetherAreReadLineByLine) {
+  // The descenders of one line reach down past the capitals of the next one's top. Every line is read
+  // as it is read alone.
+  struct Case {
+    double pitch;  // from one line's capital tops to the next's, in capital heights
+    WritingStyle written;
+  };
+  const Case cases[] = {
+      {1.25, style(60, 0, true)},
+      {1.4, style(40, 8, true)},
+      {1.5, style(120, -5, false)},
+      {2.0, style(80, 12, true)},
+  };
+  HandwritingGenerator generator(8);
+  for (const Case& c : cases) {
+    Strokes page;
+    std::vector<std::u16string> alone;
+    for (size_t row = 0; row < std::size(kPage); ++row) {
+      const Strokes line = generator.writeLine(kPage[row], c.written, {30, 30 + c.pitch * c.written.size * static_cast<double>(row)});
+      alone.push_back(aloneRead(line));
+      append(page, line);
+    }
+    const auto alternates = alternatesOf(page);
+    ASSERT_FALSE(alternates.empty()) << c.pitch;
+    const std::vector<std::u16string>& best = alternates.front();
+    ASSERT_EQ(best.size(), std::size(kPage)) << c.pitch << ": " << joined(best);
+    size_t right = 0, rightAlone = 0;
+    for (size_t row = 0; row < best.size(); ++row) {
+      right += best[row] == kPage[row];
+      rightAlone += alone[row] == kPage[row];
+    }
+    // The page's slant is measured on all its lines: a line may read a little otherwise than alone.
+    EXPECT_GE(right + 1, rightAlone) << c.pitch << ": " << joined(best) << " alone: " << joined(alone);
+    EXPECT_GE(right, 6u) << c.pitch << ": " << joined(best);
+  }
+}
+
+TEST(LatinPage, FlatAndSmallMarksAloneStayOneLine) {
+  // The bars of an = lie farther apart than they are high: still one line, read as one character.
+  HandwritingGenerator generator(9);
+  for (const std::u16string marks : {u"=", u"\"", u"+", u"a=b"}) {
+    for (int i = 0; i < 6; ++i) {
+      WritingStyle written = generator.randomStyle();
+      written.mouse = i % 2 == 0;
+      const auto alternates = alternatesOf(generator.writeLine(marks, written));
+      ASSERT_FALSE(alternates.empty()) << utf8(marks);
+      EXPECT_EQ(alternates.front().size(), 1u) << utf8(marks) << " read as " << joined(alternates.front());
+    }
+  }
+}
+
+TEST(LatinPage, ALineWithoutAReadingLeavesTheOthersRead) {
+  const double size = 60;
+  HandwritingGenerator generator(21);
+  const Strokes first = generator.writeLine(u"Hello world", style(size, 0, true), {30, 30});
+  const Strokes last = generator.writeLine(u"Go 42", style(size, 0, true), {30, 30 + 3.2 * size});
+  struct Case {
+    const char* what;
+    Strokes mess;
+    const char* middle = nullptr;  // what the middle line reads, when that is known
+  };
+  const Case cases[] = {
+      {"a scribble of thirty lines", {scribble({40, 30 + 1.6 * size}, 5 * size, size, 30)}},
+      {"a long scribble of six lines", {scribble({40, 30 + 1.6 * size}, 12 * size, size, 6)}},
+      {"a spiral", {[&] {
+         Stroke spiral;
+         for (int k = 0; k < 400; ++k) {
+           const double angle = k * 0.15, radius = 0.5 * size * k / 400;
+           spiral.push_back({30 + 3 * size + radius * std::cos(angle), 30 + 2.1 * size + radius * std::sin(angle)});
+         }
+         return spiral;
+       }()}},
+      {"a hatched square that no character fits", hatched({40, 30 + 1.6 * size}, size, size), ""},
+      {"a word and a hatched square", [&] {
+         Strokes line = generator.writeLine(u"Yes", style(size, 0, true), {30, 30 + 1.6 * size});
+         append(line, hatched({30 + 4 * size, 30 + 1.6 * size}, size, size));
+         return line;
+       }(), "Yes"},
+  };
+  for (const Case& c : cases) {
+    Strokes page = first;
+    append(page, c.mess);
+    append(page, last);
+    const Recognition recognition = recognizeInk(page, kEnglish, 9);
+    ASSERT_EQ(recognition.status, kRecognitionOk) << c.what;
+    ASSERT_FALSE(recognition.alternates.empty()) << c.what;
+    const std::vector<std::u16string>& best = recognition.alternates.front().lines;
+    ASSERT_EQ(best.size(), 3u) << c.what << ": " << joined(best);
+    EXPECT_EQ(utf8(best[0]), utf8(aloneRead(first))) << c.what;
+    EXPECT_EQ(utf8(best[2]), utf8(aloneRead(last))) << c.what;
+    if (c.middle) {
+      EXPECT_EQ(utf8(best[1]), c.middle) << c.what;
+    }
+  }
+  // Alone, what no character fits is not read.
+  EXPECT_EQ(recognizeInk(hatched({0, 0}, 60, 60), kEnglish, 9).status, kRecognitionNoMatch);
+}
+
+TEST(LatinPage, LettersWrittenFarApartAreOneWord) {
+  // Gaps between the letters from a tenth to half a capital's height: the word is read whole, without
+  // blanks, in every hand.
+  const std::u16string words[] = {u"Hello", u"minimum", u"2024"};
+  const WritingStyle hands[] = {style(50, 0, true), style(120, 10, true), style(30, -8, false), style(200, 0, false)};
+  HandwritingGenerator generator(25);
+  int first = 0, total = 0;
+  std::string misses;
+  for (const std::u16string& word : words) {
+    for (double gap : {0.1, 0.2, 0.25, 0.33, 0.4, 0.5}) {
+      for (WritingStyle written : hands) {
+        written.letterGap = gap;
+        const auto alternates = alternatesOf(generator.writeLine(word, written));
+        ASSERT_FALSE(alternates.empty()) << utf8(word) << " " << gap;
+        ASSERT_EQ(alternates.front().size(), 1u) << utf8(word) << " " << gap;
+        const std::u16string& read = alternates.front().front();
+        EXPECT_EQ(read.find(u' '), std::u16string::npos) << utf8(word) << " gap " << gap << " read as " << utf8(read);
+        ++total;
+        first += read == word;
+        if (read != word) misses += utf8(word) + "@" + std::to_string(gap) + ">" + utf8(read) + " ";
+      }
+    }
+  }
+  EXPECT_GE(static_cast<double>(first) / total, 0.85) << misses;
+}
+
+TEST(LatinPage, WordsALetterWidthApartReadWithOneBlank) {
+  const std::u16string lines[] = {u"Hello world", u"Ink 42", u"lazy dogs", u"no 7", u"It is 5"};
+  HandwritingGenerator generator(26);
+  for (const std::u16string& line : lines) {
+    for (const WritingStyle& written : {style(50, 0, true), style(120, 10, true), style(30, -8, false)}) {
+      const auto alternates = alternatesOf(generator.writeLine(line, written));
+      ASSERT_FALSE(alternates.empty()) << utf8(line);
+      const std::u16string& read = alternates.front().front();
+      EXPECT_EQ(std::count(read.begin(), read.end(), u' '), std::count(line.begin(), line.end(), u' '))
+          << utf8(line) << " read as " << utf8(read);
+    }
+  }
+}
+
+TEST(LatinPage, StrayDotsFarFromTheWritingAreNotRead) {
+  const double size = 60;
+  HandwritingGenerator generator(27);
+  const Stroke dot{{0, 0}, {2, 1}, {1, 3}};
+  const auto at = [&](double x, double y) {
+    Stroke placed;
+    for (const Point& p : dot) placed.push_back({p.x + x, p.y + y});
+    return placed;
+  };
+  struct Case {
+    const char* what;
+    Strokes strays;
+  };
+  const Case cases[] = {
+      {"far below", {at(100, 30 + 6 * size)}},
+      {"far above", {at(200, 30 - 5 * size)}},
+      {"far to the right on the line", {at(30 + 12 * size, 30 + 0.5 * size)}},
+      {"dots scattered over the page", {at(30 + 14 * size, 30 + 4 * size), at(10, 30 + 8 * size), at(30 + 9 * size, 30 - 4 * size)}},
+  };
+  for (const Case& c : cases) {
+    Strokes page = generator.writeLine(u"Hello", style(size, 0, true), {30, 30});
+    append(page, c.strays);
+    const auto alternates = alternatesOf(page);
+    ASSERT_FALSE(alternates.empty()) << c.what;
+    EXPECT_EQ(joined(alternates.front()), "Hello") << c.what;
+  }
+  // Dots alone are what there is to read.
+  EXPECT_FALSE(alternatesOf({at(100, 100), at(400, 300)}).empty());
+}
+
+// What no reader can tell apart in a character written alone, with no line to measure its size and
+// lean against: O, 0 and o; a single stroke as I, 1, l, an apostrophe or, leaning, a slash; the capital
+// and small letter of one shape.
+char16_t shapeOf(char16_t c) {
+  static const std::map<char16_t, char16_t> same = {{u'0', u'O'}, {u'o', u'O'}, {u'1', u'I'}, {u'l', u'I'},
+                                                    {u'|', u'I'}, {u'\'', u'I'}, {u'/', u'I'}};
+  if (const auto it = same.find(c); it != same.end()) return it->second;
+  if (std::u16string(u"cpsuvwxz").find(c) != std::u16string::npos) return static_cast<char16_t>(c - u'a' + u'A');
+  return c;
+}
+
+TEST(LatinPage, CharactersWrittenAloneByACarelessHand) {
+  // Bowls and bars that miss their stems by up to a quarter of the width, turned by up to 5 degrees,
+  // narrow and wide, shaken; every size and slant of the generator.
+  constexpr int kSamples = 12;
+  const std::u16string characters = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  HandwritingGenerator generator(2025);
+  int first = 0, offered = 0, total = 0;
+  std::map<std::string, int> misses;
+  for (char16_t c : characters) {
+    for (int i = 0; i < kSamples; ++i) {
+      WritingStyle written = generator.carelessStyle();
+      written.mouse = i % 2 == 0;
+      const auto alternates = alternatesOf(generator.writeLine(std::u16string(1, c), written));
+      const auto right = [&](const std::vector<std::u16string>& lines) {
+        return lines.size() == 1 && lines.front().size() == 1 && shapeOf(lines.front().front()) == shapeOf(c);
+      };
+      ++total;
+      const bool firstRight = !alternates.empty() && right(alternates.front());
+      first += firstRight;
+      offered += std::any_of(alternates.begin(), alternates.end(), right);
+      if (!firstRight) ++misses[utf8(std::u16string(1, c)) + ">" + (alternates.empty() ? "" : joined(alternates.front()))];
+    }
+  }
+  std::string listed;
+  for (const auto& [miss, count] : misses) listed += miss + (count > 1 ? "x" + std::to_string(count) : "") + " ";
+  const double firstShare = static_cast<double>(first) / total;
+  RecordProperty("first", std::to_string(firstShare));
+  std::printf("careless lone characters: %.3f first, %.3f offered\n", firstShare, static_cast<double>(offered) / total);
+  // Read right first about 89 times in a hundred (the aim is 95): what still fails are mostly letters
+  // of several strokes read as two characters (H as hl or 14, M as 19, N as IV, Y as 1( ) and shapes
+  // close to another (B and 8, Q and 0, 5 and S, W and N, Y and y).
+  EXPECT_GE(firstShare, 0.88) << listed;
+  EXPECT_GE(static_cast<double>(offered) / total, 0.95) << listed;
+}
+
+}  // namespace
+}  // namespace ink
