@@ -36,11 +36,16 @@ void* counted(void* block) {
   }
   return block;
 }
+// The replaced operator new takes its blocks from malloc, so free is the matching release; the
+// compiler sees only the inlined new-expression and warns of a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void uncounted(void* block) {
   if (!block) return;
   liveBytes -= static_cast<long long>(malloc_usable_size(block));
   std::free(block);
 }
+#pragma GCC diagnostic pop
 }  // namespace
 
 void* operator new(std::size_t size) { return counted(std::malloc(size ? size : 1)); }
