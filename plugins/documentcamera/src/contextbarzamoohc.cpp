@@ -22,8 +22,10 @@ const QSize kBarSize(86, 30);
 
 enum Position { Capture, PlayPause, ScaleUp, ScaleDown, AutoFocus, Darker, Brighter, ZoomIn, ZoomOut };
 
-QPixmap playPausePicture() {
-  const bool playing = VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING;
+// A page that gets no picture shows stopped, whatever the player says.
+QPixmap playPausePicture(const CTopicZamoOhc* topic) {
+  const bool playing = VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING &&
+                       !(topic && topic->pictureMissing());
   return QPixmap(CVelliqor::getResourceFilePath(playing ? QStringLiteral("contextbar/pausemovie.png")
                                                         : QStringLiteral("contextbar/playmovie.png")));
 }
@@ -117,7 +119,7 @@ void CContextbarZamoOhc::slotLanguageChanged() { setToolTips(); }
 
 void CContextbarZamoOhc::update() {
   VELLIQOR_TRACE_SCOPE(kTrace, "CContextbarZamoOhc::update");
-  m_buttons[PlayPause]->setUpIconsFromPixmap(playPausePicture());
+  m_buttons[PlayPause]->setUpIconsFromPixmap(playPausePicture(m_topic));
 }
 
 void CContextbarZamoOhc::slotButtonCaptureClicked(bool) {
