@@ -28,9 +28,10 @@ public:
   // in one call (a slow camera command) counts as one tick only.
   static constexpr int kTickMs = 250;
   static constexpr int kQuietTicks = 4;
+  // One step of the watch (its timer's; tests call it by hand).
+  void tick();
 
 private:
-  void tick();
   void setMissing(bool missing);
   void placeNote();
 
