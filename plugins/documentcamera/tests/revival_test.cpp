@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kActionScaleUp = 116;  // FakePlayer::codes(): actions as 100 + code
 constexpr int kActionPlay = 104;
+constexpr int kActionPause = 105;
 constexpr int kActionOpen = 109;
 
 class RevivalTest : public DocCamTest {
@@ -112,6 +113,18 @@ TEST_F(RevivalTest, ALeftPageDoesNotStartItsGonePlayer) {
 }
 
 using PictureWatchTest = DocCamTest;
+
+TEST_F(RevivalTest, APageWithoutPictureCountsAsStoppedAndItsButtonPlays) {
+  CTopicZamoOhc* page = showCameraPage();
+  ASSERT_EQ(VideoPlayerProxy::instance()->getState(), 4);
+  for (int i = 0; i < PictureWatch::kQuietTicks; ++i) page->pictureWatch().tick();
+  ASSERT_TRUE(page->pictureMissing());
+  player->clearRequests();
+  page->contextBar()->button(1)->click();
+  const std::vector<int> codes = player->codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), kActionPlay), codes.end());
+  EXPECT_EQ(std::find(codes.begin(), codes.end(), kActionPause), codes.end());
+}
 
 // The watch's ticks by hand: what the user sees after each.
 TEST_F(PictureWatchTest, TheNoteComesAfterAQuietSecondOfAPlayingPageAndGoesWithTheNextFrame) {
