@@ -52,7 +52,7 @@ void PlayerRevival::after(int delayMs, std::function<void()> step) {
 void PlayerRevival::tryConnect() {
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   if (proxy->connectOnce(nullptr) == 0) {
-    after(m_launched ? kSettleAfterStartMs : 0, [this] { openSource(); });
+    after(m_launched ? kSettleAfterStartMs : 0, [this] { openUnlessOpen(); });
     return;
   }
   if (!m_launched) {
@@ -64,13 +64,20 @@ void PlayerRevival::tryConnect() {
   after(kConnectRetryMs, [this] { tryConnect(); });
 }
 
+void PlayerRevival::openUnlessOpen() {
+  m_since = VideoPlayerProxy::nowMs();
+  // A player started anew opens the camera by itself; opening it again would hold the host as long.
+  const int state = VideoPlayerProxy::instance()->getState();
+  if (state != 0 && state != zamoprotocol::PLAYER_STATE_CLOSED) return waitWhileClosed();
+  openSource();
+}
+
 void PlayerRevival::openSource() {
   try {
     VideoPlayerProxy::instance()->openSource(m_source);
   } catch (const wox::Exception& refused) {
     return fail(openFailureReason(refused));
   }
-  m_since = VideoPlayerProxy::nowMs();
   after(0, [this] { waitWhileClosed(); });
 }
 

@@ -32,6 +32,7 @@ public:
 private:
   void after(int delayMs, std::function<void()> step);
   void tryConnect();
+  void openUnlessOpen();
   void openSource();
   void waitWhileClosed();
   void fail(const QString& reason);

@@ -81,6 +81,17 @@ TEST_F(RevivalTest, AGonePlayerIsStartedAgainAndTheCommandsGivenMeanwhileAreCarr
   EXPECT_EQ(kit.messageBoxes().size(), 0);
 }
 
+TEST_F(RevivalTest, ANewPlayerThatOpenedTheCameraByItselfIsNotAskedToOpenItAgain) {
+  CTopicZamoOhc* page = showCameraPage();
+  newPlayer.state = 4;
+  player.reset();
+  page->play();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !VideoPlayerProxy::instance()->reviving() && player; }, 10000));
+  const std::vector<int> codes = player->codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kActionOpen), 0);
+  EXPECT_GE(std::count(codes.begin(), codes.end(), kActionPlay), 2) << "the page's own play, then the one asked";
+}
+
 TEST_F(RevivalTest, WhenTheNewPlayerCannotOpenTheCameraTheUserIsToldOnceOnTheWhiteboard) {
   showCameraPage();
   newPlayer.openResult = E_FAIL;

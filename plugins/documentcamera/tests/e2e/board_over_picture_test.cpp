@@ -579,10 +579,9 @@ protected:
   // The bar's button as the screen shows it.
   QImage look(const QRect& button) { return screen->capture(shot("bar")).copy(button); }
   static bool same(const QImage& a, const QImage& b) { return sameShare(a, b, a.rect()) > 0.98; }
-  // The picture is live: the note has gone and the page changes between two captures.
-  bool pictureIsLive() {
-    return waitFor([&] { return note().isEmpty() && unchangedShareOfThePage() < 0.99; }, 30000);
-  }
+  // The picture is live: the page changes between two captures, with no note over it in either.
+  bool pictureIsLiveNow() { return note().isEmpty() && unchangedShareOfThePage() < 0.99 && note().isEmpty(); }
+  bool pictureIsLive() { return waitFor([&] { return pictureIsLiveNow(); }, 30000); }
 };
 
 // Either way the page's own start carries the page through a frozen player: the press brings a new
@@ -596,7 +595,21 @@ TEST_P(ShownPageTroubleTest, PauseOnAKilledPlayerStartsANewOneAtOnce) {
   const qint64 answeredAfter = pressAndTimeTheAnswer(pause);
   EXPECT_GE(answeredAfter, 0);
   EXPECT_LT(answeredAfter, 2000);
-  ASSERT_TRUE(anotherPlayerRuns(gone));
+  // Until the new player plays, the host keeps answering: each answer is timed.
+  qint64 slowest = 0;
+  const auto answersUntilItPlays = [&] {
+    for (int i = 0; i < 10; ++i) {
+      QElapsedTimer answer;
+      answer.start();
+      board->run("wait 0", 10000);
+      slowest = qMax(slowest, answer.elapsed());
+      QThread::msleep(100);
+    }
+    return pictureIsLiveNow();
+  };
+  EXPECT_TRUE(waitFor(answersUntilItPlays, 40000));
+  EXPECT_LT(slowest, 2000);
+  EXPECT_TRUE(anotherPlayerRuns(gone));
   EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
   EXPECT_TRUE(pictureIsLive());
   screen->capture(shot("new-player"));
