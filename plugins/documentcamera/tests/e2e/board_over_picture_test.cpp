@@ -663,7 +663,10 @@ TEST_P(ShownPageTroubleTest, APulledCameraIsToldAndTheReplugPlaysAgain) {
   ASSERT_EQ(board->run("language en"), "ok");
 
   camera->plug();
+  QElapsedTimer sincePlug;
+  sincePlug.start();
   EXPECT_TRUE(pictureIsLive());
+  EXPECT_LT(sincePlug.elapsed(), 10000) << "the picture comes back within seconds";
   EXPECT_TRUE(waitFor([&] { return same(look(playPause), playing); }, 10000));
   screen->capture(shot("camera-back"));
 }
