@@ -53,7 +53,7 @@ public:
   // True while the page plays but no frame has come for a while (the camera was pulled).
   bool pictureMissing() const { return m_watch.pictureMissing(); }
   PictureWatch& pictureWatch() { return m_watch; }
-  // The proxy found the player gone: while the page is shown it is started again.
+  // A command found the player gone: while the page is shown it is started again.
   void playerHasGone();
 
 public slots:

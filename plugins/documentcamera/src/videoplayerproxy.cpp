@@ -118,13 +118,13 @@ int VideoPlayerProxy::request(const char* bytes, unsigned length, std::string* t
 }
 
 int VideoPlayerProxy::sendAction(short code, std::string* text) {
-  // Finding the player gone may begin its revival: then this command waits for it.
-  const bool connected = reviving_ || stillConnected();
+  // A command for a player that has gone has its page start it again; the command waits for it.
+  if (!reviving_ && lostPlayer() && owner_) owner_->playerHasGone();
   if (reviving_) {
     deferred_.push_back(code);
     return E_FAIL;
   }
-  if (!connected) return E_FAIL;
+  if (lost_) return E_FAIL;
   wox::omemstream out(kMessageInitialSize);
   wox::writeValue(out, static_cast<std::uint8_t>(MSG_KIND_ACTION));
   wox::writeValue(out, static_cast<std::int16_t>(code));
@@ -133,7 +133,7 @@ int VideoPlayerProxy::sendAction(short code, std::string* text) {
 }
 
 int VideoPlayerProxy::sendActionWithString(short code, const QString& argument, std::string* text) {
-  if (!stillConnected()) return E_FAIL;
+  if (lostPlayer()) return E_FAIL;
   wox::omemstream out(kMessageInitialSize);
   wox::writeValue(out, static_cast<std::uint8_t>(MSG_KIND_ACTION));
   wox::writeValue(out, static_cast<std::int16_t>(code));
@@ -144,7 +144,7 @@ int VideoPlayerProxy::sendActionWithString(short code, const QString& argument, 
 
 void VideoPlayerProxy::query(char code, std::vector<char>& reply) {
   reply.clear();
-  if (!sender_ || !stillConnected()) return;
+  if (!sender_ || lostPlayer()) return;
   try {
     const std::vector<char> message{static_cast<char>(MSG_KIND_QUERY), code};
     if (!sender_->request(message, reply, kRequestTimeoutMs)) reply.clear();
@@ -169,11 +169,12 @@ bool VideoPlayerProxy::playerIsThere() {
   }
 }
 
-bool VideoPlayerProxy::stillConnected() {
-  if (!receiver_ || playerIsThere()) return true;
-  dropReceiver();
-  if (owner_) owner_->playerHasGone();
-  return false;
+bool VideoPlayerProxy::lostPlayer() {
+  if (receiver_ && !playerIsThere()) {
+    dropReceiver();
+    lost_ = true;
+  }
+  return lost_;
 }
 
 int VideoPlayerProxy::connectPlayer(HWND parent) {
@@ -196,6 +197,7 @@ int VideoPlayerProxy::connectWithReceiver(HWND parent, bool startWhenAbsent) {
     result = E_FAIL;
   }
   if (result != 0 && receiver_) dropReceiver();
+  if (result == 0) lost_ = false;
   return result;
 }
 
@@ -303,6 +305,7 @@ int VideoPlayerProxy::closePlayer() {
   std::string text;
   sendAction(ACTION_CLOSE_PLAYER, &text);
   dropReceiver();
+  lost_ = false;
   return 0;
 }
 

@@ -100,6 +100,10 @@ public:
   std::vector<short> endRevival();
   void carryOut(const std::vector<short>& commands);
   bool reviving() const { return reviving_; }
+  // True once the player this proxy was connected to has gone (its receiver no longer listed or its
+  // window no longer taking connections), until the next connect: no request then waits for an
+  // answer that cannot come. Commands, not queries, have the owner page start it again.
+  bool lostPlayer();
 
   void onData(const std::vector<char>& message) override;
 
@@ -116,9 +120,6 @@ private:
   int connectWithReceiver(HWND parent, bool startWhenAbsent);
   // True while the player's receiver is listed and its window takes connections.
   bool playerIsThere();
-  // False when the player this proxy was connected to has gone: the connection is dropped and the
-  // owner page told, so that no request waits for an answer that cannot come.
-  bool stillConnected();
   int startAndRetryConnect();
   int waitWhileClosed(int timeoutMs);
   void onEvent(std::istream& in);
@@ -128,6 +129,7 @@ private:
   int state_;
   CTopicZamoOhc* owner_ = nullptr;
   bool reviving_ = false;
+  bool lost_ = false;
   std::vector<short> deferred_;
   // Serves this thread's message queue from the Qt event loop, from the first connect on.
   std::unique_ptr<qtglue::MessagePump> pump_;

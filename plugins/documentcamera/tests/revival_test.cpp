@@ -113,6 +113,29 @@ TEST_F(RevivalTest, WhenTheNewPlayerCannotOpenTheCameraTheUserIsToldOnceOnTheWhi
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kActionPlay), 0);
 }
 
+TEST_F(RevivalTest, QueriesAloneAnswerAtOnceAndStartNoPlayerTheNextCommandDoes) {
+  CTopicZamoOhc* page = showCameraPage();
+  player.reset();
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  int window = 0;
+  int size[2] = {0, 0};
+  RECT rect{0, 0, 0, 0};
+  EXPECT_LT(timed([&] {
+    EXPECT_EQ(proxy->getState(), 0);
+    EXPECT_EQ(proxy->getMainWindow(window), E_FAIL);
+    EXPECT_EQ(proxy->getImageRect(size, rect), E_FAIL);
+    page->contextBar()->update();
+  }), 1000);
+  QTest::qWait(800);
+  EXPECT_EQ(launches, 0);
+  EXPECT_TRUE(proxy->lostPlayer());
+
+  page->contextBar()->button(1)->click();  // the player's state is unknown: play
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy->reviving() && player; }, 10000));
+  EXPECT_EQ(launches, 1);
+  EXPECT_FALSE(proxy->lostPlayer());
+}
+
 TEST_F(RevivalTest, ALeftPageDoesNotStartItsGonePlayer) {
   CTopicZamoOhc* page = showCameraPage();
   workspace()->setCurrentTopicAndPage(workspace()->getCurrentDocument()->getWhiteboardTopic(), -1, -1, true);

@@ -314,7 +314,15 @@ protected:
     const QList<int> players = runningPlayers();
     if (players.size() != 1) return 0;
     ::kill(players[0], SIGKILL);
-    return waitFor([&] { return !runningPlayers().contains(players[0]); }, 10000) ? players[0] : 0;
+    return waitFor([&] { return hasEnded(players[0]); }, 10000) ? players[0] : 0;
+  }
+  // Ended whole: its files, sockets and locks closed (a zombie at most), not only its program let go.
+  static bool hasEnded(int pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray fields = stat.readAll();
+    const int end = fields.lastIndexOf(')');
+    return end < 0 || end + 2 >= fields.size() || fields[end + 2] == 'Z' || fields[end + 2] == 'X';
   }
   bool anotherPlayerRuns(int gone) {
     return waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != gone; }, 20000);
