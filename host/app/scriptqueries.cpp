@@ -50,6 +50,16 @@ QString floatingBarButton(CMainWindow& window, int index) {
   return QString();
 }
 
+// A shown label with exactly this text, in any window of the host.
+QString shownLabel(const QString& text) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    for (QLabel* label : top->findChildren<QLabel*>()) {
+      if (label->isVisible() && label->text() == text) return rectText(label, label->rect());
+    }
+  }
+  return QString();
+}
+
 }  // namespace
 
 QString describeCurrentPage(CVelliqorCore& core) {
@@ -81,6 +91,7 @@ QString locateOnScreen(const QString& what, CMainWindow& window) {
         .arg(window.testAttribute(Qt::WA_TranslucentBackground) ? "translucent" : "opaque");
   }
   if (kind == QLatin1String("tool")) return toolButton(window, argument);
+  if (kind == QLatin1String("text")) return shownLabel(argument);
   bool number = false;
   const int index = argument.toInt(&number);
   if (!number) return QString();

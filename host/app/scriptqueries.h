@@ -17,4 +17,5 @@ QString describeMessageBox();
 //   tool <name>    the tool strip's button of a board tool
 //   topic <row>    a row of the topic list
 //   bar <n>        the n-th button (from 0) of the floating bar that is shown (a page's context bar)
+//   text <text>    a shown label with exactly that text (a note a plug-in puts over the page)
 QString locateOnScreen(const QString& what, CMainWindow& window);

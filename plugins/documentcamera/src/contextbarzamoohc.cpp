@@ -22,8 +22,15 @@ const QSize kBarSize(86, 30);
 
 enum Position { Capture, PlayPause, ScaleUp, ScaleDown, AutoFocus, Darker, Brighter, ZoomIn, ZoomOut };
 
-QPixmap playPausePicture() {
-  const bool playing = VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING;
+// A page that gets no picture counts as stopped, whatever the player says: the button shows play,
+// and a click on it plays.
+bool pagePlays(const CTopicZamoOhc* topic) {
+  return VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING &&
+         !(topic && topic->pictureMissing());
+}
+
+QPixmap playPausePicture(const CTopicZamoOhc* topic) {
+  const bool playing = pagePlays(topic);
   return QPixmap(CVelliqor::getResourceFilePath(playing ? QStringLiteral("contextbar/pausemovie.png")
                                                         : QStringLiteral("contextbar/playmovie.png")));
 }
@@ -117,7 +124,7 @@ void CContextbarZamoOhc::slotLanguageChanged() { setToolTips(); }
 
 void CContextbarZamoOhc::update() {
   VELLIQOR_TRACE_SCOPE(kTrace, "CContextbarZamoOhc::update");
-  m_buttons[PlayPause]->setUpIconsFromPixmap(playPausePicture());
+  m_buttons[PlayPause]->setUpIconsFromPixmap(playPausePicture(m_topic));
 }
 
 void CContextbarZamoOhc::slotButtonCaptureClicked(bool) {
@@ -127,7 +134,7 @@ void CContextbarZamoOhc::slotButtonCaptureClicked(bool) {
 
 void CContextbarZamoOhc::slotButtonPlayPauseClicked(bool) {
   VELLIQOR_TRACE_SCOPE(kTrace, "CContextbarZamoOhc::slotButtonPlayPauseClicked");
-  if (VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING) {
+  if (pagePlays(m_topic)) {
     m_topic->pause();
   } else {
     m_topic->play();

@@ -43,12 +43,6 @@ HWND playerMainWindow() {
   return hwndFromId(static_cast<DWORD>(window));
 }
 
-// The player's own text, else its result code.
-QString openFailureReason(const wox::Exception& refused) {
-  if (!refused.message().empty()) return QString::fromLocal8Bit(refused.message().c_str());
-  return QStringLiteral("the player answered 0x%1").arg(static_cast<quint32>(refused.code()), 8, 16, QLatin1Char('0'));
-}
-
 // The busy cursor over the host's windows while the page waits for the player; sent to the display
 // at once, for the GUI thread serves no events until the player answers.
 class BusyCursor {
@@ -69,7 +63,11 @@ bool isCalibrate(const CAction* action) {
 }  // namespace
 
 CTopicZamoOhc::CTopicZamoOhc(const QString& deviceName)
-    : QObject(nullptr), CTopic(QStringLiteral("Zamo Device")), m_deviceName(deviceName) {
+    : QObject(nullptr),
+      CTopic(QStringLiteral("Zamo Device")),
+      m_deviceName(deviceName),
+      m_revival([this] { onPlayerRevived(); }, [this](const QString& reason) { onRevivalFailed(reason); }),
+      m_watch([this] { m_contextBar->update(); }) {
   VELLIQOR_TRACE_SCOPE(kTrace, "CTopicZamoOhc::CTopicZamoOhc");
   CPaper* paper = appendNewPaper();
   m_appendAllowed = false;
@@ -91,6 +89,9 @@ CTopicZamoOhc::CTopicZamoOhc(const QString& deviceName)
 }
 
 CTopicZamoOhc::~CTopicZamoOhc() {
+  m_shown = false;
+  m_revival.cancel();
+  m_watch.stop();
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   proxy->stop();
   proxy->releaseSource(m_deviceName);
@@ -113,6 +114,7 @@ void CTopicZamoOhc::setPicture(const QPixmap& picture) {
 }
 
 void CTopicZamoOhc::selectTopic(CTopic*) {
+  m_revival.cancel();
   const BusyCursor busy;
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   // The host's main window is a window of the toolkit, not of the messaging layer: the receiver has
@@ -124,15 +126,7 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
     CZamoOhcOpenAction::reportOpenFailure(openFailureReason(refused));
     throw;
   }
-  proxy->play();
-  proxy->showWindow();
-  proxy->setOwner(this);
-  restoreDisplayZoom();
-  bringWindowToFront(playerMainWindow());
-  int colour = 0;
-  m_fillColour = proxy->getFillColor(colour) == 0;
-  setPicture(getPlayingImage());
-  updateRect();
+  startShowing();
   CVelliqorView* view = CVelliqor::getView();
   view->setLiveDesktopMode(true, false);
   CControlSignalSource* signals_ = CControlSignalSource::get();
@@ -151,6 +145,43 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
   m_contextBar->show();
   m_contextBar->raise();
   m_contextBar->update();
+  m_shown = true;
+  m_watch.start(view);
+}
+
+void CTopicZamoOhc::startShowing() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  proxy->play();
+  m_watch.setExpecting(true);
+  proxy->showWindow();
+  proxy->setOwner(this);
+  restoreDisplayZoom();
+  bringWindowToFront(playerMainWindow());
+  int colour = 0;
+  m_fillColour = proxy->getFillColor(colour) == 0;
+  setPicture(getPlayingImage());
+  updateRect();
+}
+
+void CTopicZamoOhc::playerHasGone() {
+  if (m_shown && !m_revival.running()) m_revival.start(m_deviceName);
+}
+
+void CTopicZamoOhc::onPlayerRevived() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  const std::vector<short> given = proxy->endRevival();
+  startShowing();
+  proxy->carryOut(given);
+  m_contextBar->update();
+}
+
+void CTopicZamoOhc::onRevivalFailed(const QString& reason) {
+  // As when the page is chosen and cannot open: the user is told once, and the whiteboard shown.
+  CWorkspace* workspace = CVelliqor::getWorkspace();
+  CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
+  CTopic* whiteboard = document ? document->getWhiteboardTopic() : nullptr;
+  if (whiteboard && whiteboard != this) workspace->setCurrentTopicAndPage(whiteboard, -1, -1, true);
+  CZamoOhcOpenAction::reportOpenFailure(reason);
 }
 
 void CTopicZamoOhc::restoreDisplayZoom() {
@@ -163,6 +194,9 @@ void CTopicZamoOhc::restoreDisplayZoom() {
 }
 
 void CTopicZamoOhc::leaveTopic() {
+  m_shown = false;
+  m_revival.cancel();
+  m_watch.stop();
   CControlSignalSource* signals_ = CControlSignalSource::get();
   if (!m_fillColour) {
     disconnect(signals_, &CControlSignalSource::signalToolChanged, this, &CTopicZamoOhc::slotToolChanged);
@@ -197,10 +231,12 @@ void CTopicZamoOhc::play() {
     bringWindowToFront(window);
   }
   proxy->play();
+  m_watch.setExpecting(true);
   m_contextBar->update();
 }
 
 void CTopicZamoOhc::pause() {
+  m_watch.setExpecting(false);
   VideoPlayerProxy::instance()->pause();
   setPicture(getImage());
   m_contextBar->update();
@@ -250,6 +286,7 @@ void CTopicZamoOhc::updateRect() {
 }
 
 void CTopicZamoOhc::CallingSlots() {
+  m_watch.frameArrived();
   ++m_frameCounter;
   if (VideoPlayerProxy::instance()->getState() != zamoprotocol::PLAYER_STATE_PLAYING || m_frameCounter <= 1) return;
   m_frameCounter = 0;

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include "velliqor/topic.h"
+#include "picturewatch.h"
+#include "playerrevival.h"
 #include "zamo_frame_pixels.h"
 
 class CAction;
@@ -48,6 +50,11 @@ public:
   void setDisplayFactor(double factor) { m_displayFactor = factor; }
   bool hasFillColour() const { return m_fillColour; }
   qint64 pictureComponentId() const { return m_pictureId; }
+  // True while the page plays but no frame has come for a while (the camera was pulled).
+  bool pictureMissing() const { return m_watch.pictureMissing(); }
+  PictureWatch& pictureWatch() { return m_watch; }
+  // A command found the player gone: while the page is shown it is started again.
+  void playerHasGone();
 
 public slots:
   // One new frame from the player: every second one is read and shown.
@@ -67,6 +74,10 @@ private:
   bool getZamoImage();
   void setPicture(const QPixmap& picture);
   void restoreDisplayZoom();
+  // What the page asks of an opened player before it shows its picture.
+  void startShowing();
+  void onPlayerRevived();
+  void onRevivalFailed(const QString& reason);
   bool activeToolDraws() const;
 
   CContextbarZamoOhc* m_contextBar = nullptr;
@@ -80,4 +91,8 @@ private:
   // The player's decoded picture, kept mapped from one frame to the next.
   zamoprotocol::FramePixelsReader m_pixels;
   int m_frameCounter = 0;
+  // Between a successful selection and the leaving of the page.
+  bool m_shown = false;
+  PlayerRevival m_revival;
+  PictureWatch m_watch;
 };

@@ -83,6 +83,8 @@ void VideoPlayerProxy::releaseInstance() { processProxy().reset(); }
 
 void VideoPlayerProxy::setClock(winsys::Clock* replacement) { waitClock() = replacement; }
 
+std::uint64_t VideoPlayerProxy::nowMs() { return proxyClock().nowMs(); }
+
 void VideoPlayerProxy::setLauncher(Launcher replacement) {
   launcher() = replacement ? std::move(replacement) : Launcher(startDetached);
 }
@@ -116,6 +118,13 @@ int VideoPlayerProxy::request(const char* bytes, unsigned length, std::string* t
 }
 
 int VideoPlayerProxy::sendAction(short code, std::string* text) {
+  // A command for a player that has gone has its page start it again; the command waits for it.
+  if (!reviving_ && lostPlayer() && owner_) owner_->playerHasGone();
+  if (reviving_) {
+    deferred_.push_back(code);
+    return E_FAIL;
+  }
+  if (lost_) return E_FAIL;
   wox::omemstream out(kMessageInitialSize);
   wox::writeValue(out, static_cast<std::uint8_t>(MSG_KIND_ACTION));
   wox::writeValue(out, static_cast<std::int16_t>(code));
@@ -124,6 +133,7 @@ int VideoPlayerProxy::sendAction(short code, std::string* text) {
 }
 
 int VideoPlayerProxy::sendActionWithString(short code, const QString& argument, std::string* text) {
+  if (lostPlayer()) return E_FAIL;
   wox::omemstream out(kMessageInitialSize);
   wox::writeValue(out, static_cast<std::uint8_t>(MSG_KIND_ACTION));
   wox::writeValue(out, static_cast<std::int16_t>(code));
@@ -134,7 +144,7 @@ int VideoPlayerProxy::sendActionWithString(short code, const QString& argument, 
 
 void VideoPlayerProxy::query(char code, std::vector<char>& reply) {
   reply.clear();
-  if (!sender_) return;
+  if (!sender_ || lostPlayer()) return;
   try {
     const std::vector<char> message{static_cast<char>(MSG_KIND_QUERY), code};
     if (!sender_->request(message, reply, kRequestTimeoutMs)) reply.clear();
@@ -159,33 +169,67 @@ bool VideoPlayerProxy::playerIsThere() {
   }
 }
 
+bool VideoPlayerProxy::lostPlayer() {
+  if (receiver_ && !playerIsThere()) {
+    dropReceiver();
+    lost_ = true;
+  }
+  return lost_;
+}
+
 int VideoPlayerProxy::connectPlayer(HWND parent) {
   // A receiver kept for a player that has gone (exited, crashed, killed) would only answer every
   // later request with a failure: it is dropped, and the player is found or started anew.
   if (receiver_ && playerIsThere()) return 0;
+  return connectWithReceiver(parent, true);
+}
+
+int VideoPlayerProxy::connectOnce(HWND parent) { return connectWithReceiver(parent, false); }
+
+int VideoPlayerProxy::connectWithReceiver(HWND parent, bool startWhenAbsent) {
   if (receiver_) dropReceiver();
   int result = E_FAIL;
   try {
-    receiver_.reset(new wox::InterProcMsgReceiver);
-    receiver_->setAutoName(kPlayerProcess);
-    if (!pump_ && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
-      pump_.reset(new qtglue::MessagePump);
-    receiver_->start(nullptr, parent, this);
+    makeReceiver(parent);
     result = sendConnect();
-    if (result != 0) result = startAndRetryConnect();
+    if (result != 0 && startWhenAbsent) result = startAndRetryConnect();
   } catch (...) {
     result = E_FAIL;
   }
   if (result != 0 && receiver_) dropReceiver();
+  if (result == 0) lost_ = false;
   return result;
+}
+
+void VideoPlayerProxy::makeReceiver(HWND parent) {
+  receiver_.reset(new wox::InterProcMsgReceiver);
+  receiver_->setAutoName(kPlayerProcess);
+  if (!pump_ && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    pump_.reset(new qtglue::MessagePump);
+  receiver_->start(nullptr, parent, this);
+}
+
+bool VideoPlayerProxy::launchPlayer() {
+  const QString program = zamopaths::findPlayerProgram();
+  // The one empty argument makes the player open the camera at once.
+  return !program.isEmpty() && launcher()(program, QStringList{QString()});
+}
+
+std::vector<short> VideoPlayerProxy::endRevival() {
+  reviving_ = false;
+  std::vector<short> due;
+  due.swap(deferred_);
+  return due;
+}
+
+void VideoPlayerProxy::carryOut(const std::vector<short>& commands) {
+  std::string text;
+  for (short code : commands) sendAction(code, &text);
 }
 
 int VideoPlayerProxy::startAndRetryConnect() {
   const std::uint64_t started = proxyClock().nowMs();
-  const QString program = zamopaths::findPlayerProgram();
-  if (program.isEmpty()) return E_FAIL;
-  // The one empty argument makes the player open the camera at once.
-  if (!launcher()(program, QStringList{QString()})) return E_FAIL;
+  if (!launchPlayer()) return E_FAIL;
   int result = sendConnect();
   while (result != 0) {
     if (ticksApart(proxyClock().nowMs(), started) > kConnectLimitMs) return result;
@@ -261,6 +305,7 @@ int VideoPlayerProxy::closePlayer() {
   std::string text;
   sendAction(ACTION_CLOSE_PLAYER, &text);
   dropReceiver();
+  lost_ = false;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <boost/shared_ptr.hpp>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ public:
   // The clock of the start-up and open waits (null: the process clock). The transport keeps the
   // process clock, so a test clock moves only with these waits.
   static void setClock(winsys::Clock* clock);
+  // That clock's time.
+  static std::uint64_t nowMs();
 
   VideoPlayerProxy();
   ~VideoPlayerProxy() override;
@@ -86,6 +89,22 @@ public:
   // The state as the notifications and the open sequence left it.
   int storedState() const { return state_; }
 
+  // Starting the player again without holding the caller: one connect attempt (0: connected; else no
+  // receiver is kept), the start of the program, and the state read once the player has opened.
+  int connectOnce(HWND parent);
+  bool launchPlayer();
+  void refreshState() { state_ = getState(); }
+  // While the owner page brings a gone player back, the commands given meanwhile (actions without
+  // argument) wait for it: the end hands them over, to be carried out once the player is back.
+  void beginRevival() { reviving_ = true; }
+  std::vector<short> endRevival();
+  void carryOut(const std::vector<short>& commands);
+  bool reviving() const { return reviving_; }
+  // True once the player this proxy was connected to has gone (its receiver no longer listed or its
+  // window no longer taking connections), until the next connect: no request then waits for an
+  // answer that cannot come. Commands, not queries, have the owner page start it again.
+  bool lostPlayer();
+
   void onData(const std::vector<char>& message) override;
 
 private:
@@ -94,6 +113,11 @@ private:
   int sendActionWithString(short code, const QString& argument, std::string* text);
   void query(char code, std::vector<char>& reply);
   int sendConnect();
+  // A new receiver with an automatic name, started; throws when it cannot be.
+  void makeReceiver(HWND parent);
+  // Connects through a new receiver, starting the player when it does not answer and asked to;
+  // no receiver is kept on failure.
+  int connectWithReceiver(HWND parent, bool startWhenAbsent);
   // True while the player's receiver is listed and its window takes connections.
   bool playerIsThere();
   int startAndRetryConnect();
@@ -104,6 +128,9 @@ private:
   boost::shared_ptr<wox::InterProcMsgSender> sender_;
   int state_;
   CTopicZamoOhc* owner_ = nullptr;
+  bool reviving_ = false;
+  bool lost_ = false;
+  std::vector<short> deferred_;
   // Serves this thread's message queue from the Qt event loop, from the first connect on.
   std::unique_ptr<qtglue::MessagePump> pump_;
 };

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -40,6 +41,15 @@ protected:
       const QString name = QStringLiteral("zamotopicplugin_%1.qm").arg(language);
       QFile::copy(built + "/" + name, zamopaths::packageFolder() + "/" + name);
     }
+  }
+
+  // A player program in the package's player folder (never run: the launcher is replaced).
+  void putPlayerProgram() {
+    QDir().mkpath(zamopaths::playerFolder());
+    QFile program(zamopaths::playerFolder() + "/ZamoPlayer");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\n");
+    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
   }
 
   // The build's program folder (the registration tool, the player once built).

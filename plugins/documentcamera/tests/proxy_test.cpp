@@ -26,15 +26,6 @@ public:
 class ProxyTest : public DocCamTest {
 protected:
   boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
-
-  // A player program in the package's player folder (never run: the launcher is replaced).
-  void putPlayerProgram() {
-    QDir().mkpath(zamopaths::playerFolder());
-    QFile program(zamopaths::playerFolder() + "/ZamoPlayer");
-    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
-    program.write("#!/bin/sh\n");
-    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
-  }
 };
 
 TEST_F(ProxyTest, ConnectsToARunningPlayerWithItsReceiverName) {

@@ -63,6 +63,13 @@
     </message>
 </context>
 <context>
+    <name>PictureWatch</name>
+    <message>
+        <source>The camera is not connected.</source>
+        <translation>カメラが接続されていません。</translation>
+    </message>
+</context>
+<context>
     <name>Dialog</name>
     <message>
         <source>Dialog</source>

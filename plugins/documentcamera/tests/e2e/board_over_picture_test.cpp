@@ -69,7 +69,7 @@ public:
         (!withCompositor(desktop) || display_.startCompositor()))
       name_ = QString::fromStdString(display_.name());
   }
-  // ":<n>"; empty when the server (or the compositor asked for) did not come up.
+  // ":<n>"; empty when the server (or the manager asked for) did not come up.
   QString name() const { return name_; }
 
   QImage capture(const QString& file) const {
@@ -94,10 +94,11 @@ public:
     input({"mouseup", "1"});
   }
   // The root's children, top first: id and the rest of xwininfo's line.
-  QList<QPair<quint64, QString>> windowsTopFirst() const {
+  // tree: every window below the root too (a window manager's frames hold the programs' windows).
+  QList<QPair<quint64, QString>> windowsTopFirst(bool tree = false) const {
     QList<QPair<quint64, QString>> windows;
     const QRegularExpression line("^\\s+(0x[0-9a-f]+) (.*)$");
-    for (const QString& text : client({"xwininfo", "-root", "-children"}).split('\n')) {
+    for (const QString& text : client({"xwininfo", "-root", tree ? "-tree" : "-children"}).split('\n')) {
       const QRegularExpressionMatch match = line.match(text);
       if (match.hasMatch()) windows.append({match.captured(1).toULongLong(nullptr, 16), match.captured(2)});
     }
@@ -250,7 +251,7 @@ protected:
   }
   quint64 boardWindow() { return board->run("where window").section(' ', 4, 4).toULongLong(); }
   quint64 playerWindow() const {
-    for (const auto& window : screen->windowsTopFirst()) {
+    for (const auto& window : screen->windowsTopFirst(true)) {
       if (window.second.contains("(\"ZamoPlayer\"") && !window.second.contains(" 1x1+")) return window.first;
     }
     return 0;
@@ -313,7 +314,15 @@ protected:
     const QList<int> players = runningPlayers();
     if (players.size() != 1) return 0;
     ::kill(players[0], SIGKILL);
-    return waitFor([&] { return !runningPlayers().contains(players[0]); }, 10000) ? players[0] : 0;
+    return waitFor([&] { return hasEnded(players[0]); }, 10000) ? players[0] : 0;
+  }
+  // Ended whole: its files, sockets and locks closed (a zombie at most), not only its program let go.
+  static bool hasEnded(int pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray fields = stat.readAll();
+    const int end = fields.lastIndexOf(')');
+    return end < 0 || end + 2 >= fields.size() || fields[end + 2] == 'Z' || fields[end + 2] == 'X';
   }
   bool anotherPlayerRuns(int gone) {
     return waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != gone; }, 20000);
@@ -560,6 +569,117 @@ TEST_P(WindowOrderTest, AnotherProgramBroughtToTheFrontStaysThereAndGetsTheKeys)
 INSTANTIATE_TEST_SUITE_P(Screens, WindowOrderTest,
                          ::testing::Values(Desktop::Plain, Desktop::Compositor, Desktop::WindowManager,
                                            Desktop::WindowManagerAndCompositor),
+                         desktopName);
+// The shown page when its player dies or its camera is pulled: the host goes on answering, the
+// page comes back or says what is wrong. Without and with a window manager.
+class ShownPageTroubleTest : public CameraPageLifeTest {
+protected:
+  Desktop desktop() const override { return GetParam(); }
+
+  // How long the host takes to answer its script after the press.
+  qint64 pressAndTimeTheAnswer(const QPoint& button) {
+    QElapsedTimer sincePress;
+    screen->click(button);
+    sincePress.start();
+    return board->run("wait 0", 10000) == "ok" ? sincePress.elapsed() : -1;
+  }
+  QString note() { return board->run("where text The camera is not connected."); }
+  // The bar's button as the screen shows it.
+  QImage look(const QRect& button) { return screen->capture(shot("bar")).copy(button); }
+  static bool same(const QImage& a, const QImage& b) { return sameShare(a, b, a.rect()) > 0.98; }
+  // The picture is live: the page changes between two captures, with no note over it in either.
+  bool pictureIsLiveNow() { return note().isEmpty() && unchangedShareOfThePage() < 0.99 && note().isEmpty(); }
+  bool pictureIsLive() { return waitFor([&] { return pictureIsLiveNow(); }, 30000); }
+};
+
+// Either way the page's own start carries the page through a frozen player: the press brings a new
+// one, or tells once that the camera cannot be opened and shows the whiteboard.
+TEST_P(ShownPageTroubleTest, PauseOnAKilledPlayerStartsANewOneAtOnce) {
+  openCameraPage();
+  const QPoint pause = board->locate("bar 1").center();
+  const int gone = killThePlayer();
+  ASSERT_NE(gone, 0);
+
+  const qint64 answeredAfter = pressAndTimeTheAnswer(pause);
+  EXPECT_GE(answeredAfter, 0);
+  EXPECT_LT(answeredAfter, 2000);
+  // Until the new player plays, the host keeps answering: each answer is timed.
+  qint64 slowest = 0;
+  const auto answersUntilItPlays = [&] {
+    for (int i = 0; i < 10; ++i) {
+      QElapsedTimer answer;
+      answer.start();
+      board->run("wait 0", 10000);
+      slowest = qMax(slowest, answer.elapsed());
+      QThread::msleep(100);
+    }
+    return pictureIsLiveNow();
+  };
+  EXPECT_TRUE(waitFor(answersUntilItPlays, 40000));
+  EXPECT_LT(slowest, 2000);
+  EXPECT_TRUE(anotherPlayerRuns(gone));
+  EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
+  EXPECT_TRUE(pictureIsLive());
+  screen->capture(shot("new-player"));
+}
+
+TEST_P(ShownPageTroubleTest, PauseOnAKilledPlayerWithThePulledCameraSaysSoOnceAndShowsTheWhiteboard) {
+  openCameraPage();
+  const QPoint pause = board->locate("bar 1").center();
+  ASSERT_NE(killThePlayer(), 0);
+  camera->unplug();
+
+  const qint64 answeredAfter = pressAndTimeTheAnswer(pause);
+  EXPECT_GE(answeredAfter, 0);
+  EXPECT_LT(answeredAfter, 2000);
+  EXPECT_EQ(board->runUntil("box", QRegularExpression(".")),
+            "Dravelin Software: Cannot open zamo device. Please make sure it is connected.");
+  screen->capture(shot("cannot-open-again"));
+  EXPECT_EQ(board->run("page"), "whiteboard:");
+  EXPECT_EQ(board->run("dialog accept"), "ok");
+  // Once: no second box follows.
+  EXPECT_EQ(board->run("wait 2000"), "ok");
+  EXPECT_EQ(board->run("box"), "");
+  EXPECT_EQ(board->run("page"), "whiteboard:");
+}
+
+TEST_P(ShownPageTroubleTest, APulledCameraIsToldAndTheReplugPlaysAgain) {
+  openCameraPage();
+  ASSERT_TRUE(pictureIsLive());
+  const QRect playPause = board->locate("bar 1");
+  // Looks are taken with the pointer over the button, where the clicks leave it.
+  screen->input({"mousemove", QString::number(playPause.center().x()), QString::number(playPause.center().y())});
+  ASSERT_EQ(board->run("wait 300"), "ok");
+  const QImage playing = look(playPause);
+  // The stopped look of the button, from the user's own pause; then playing again.
+  screen->click(playPause.center());
+  ASSERT_TRUE(waitFor([&] { return !same(look(playPause), playing); }, 10000));
+  const QImage stopped = look(playPause);
+  screen->click(playPause.center());
+  ASSERT_TRUE(waitFor([&] { return same(look(playPause), playing); }, 10000));
+  ASSERT_TRUE(pictureIsLive());
+
+  camera->unplug();
+  QElapsedTimer sinceUnplug;
+  sinceUnplug.start();
+  EXPECT_TRUE(waitFor([&] { return !note().isEmpty() && same(look(playPause), stopped); }, 10000));
+  EXPECT_LT(sinceUnplug.elapsed(), 2000);
+  screen->capture(shot("camera-pulled"));
+  // The note speaks the user's language.
+  ASSERT_EQ(board->run("language ja"), "ok");
+  EXPECT_FALSE(board->runUntil("where text カメラが接続されていません。", QRegularExpression("\\d"), 5000).isEmpty());
+  ASSERT_EQ(board->run("language en"), "ok");
+
+  camera->plug();
+  QElapsedTimer sincePlug;
+  sincePlug.start();
+  EXPECT_TRUE(pictureIsLive());
+  EXPECT_LT(sincePlug.elapsed(), 10000) << "the picture comes back within seconds";
+  EXPECT_TRUE(waitFor([&] { return same(look(playPause), playing); }, 10000));
+  screen->capture(shot("camera-back"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShownPageTroubleTest, ::testing::Values(Desktop::Plain, Desktop::WindowManager),
                          desktopName);
 
 // The pages a capture makes stay within reach, and undo keeps to the page that the user sees.

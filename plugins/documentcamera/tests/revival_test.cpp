@@ -1,0 +1,221 @@
+// A camera page whose player goes away while it is shown, and a page that gets no picture: the host
+// is never held, the player comes back with the commands given meanwhile, or the user is told.
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+
+#include "contextbarzamoohc.h"
+#include "doccamfixture.h"
+#include "fakeplayer.h"
+#include "picturewatch.h"
+#include "topiczamoohc.h"
+#include "velliqor/document.h"
+#include "velliqor/gui.h"
+#include "velliqor/velliqor.h"
+#include "velliqor/workspace.h"
+
+namespace {
+
+constexpr int kActionScaleUp = 116;  // FakePlayer::codes(): actions as 100 + code
+constexpr int kActionPlay = 104;
+constexpr int kActionPause = 105;
+constexpr int kActionOpen = 109;
+
+class RevivalTest : public DocCamTest {
+protected:
+  RevivalTest() {
+    putPlayerProgram();
+    VideoPlayerProxy::setLauncher([this](const QString&, const QStringList&) {
+      ++launches;
+      player = std::make_unique<FakePlayer>(newPlayer);
+      return true;
+    });
+  }
+  ~RevivalTest() override { VideoPlayerProxy::releaseInstance(); }
+
+  CTopicZamoOhc* showCameraPage() {
+    auto* topic = new CTopicZamoOhc("@Zamo");
+    workspace()->getCurrentDocument()->addTopic(boost::shared_ptr<CTopic>(topic));
+    workspace()->setCurrentTopicAndPage(topic, -1, -1, true);
+    return topic;
+  }
+  static CWorkspace* workspace() { return CVelliqor::getWorkspace(); }
+  // Runs one of the page's commands on the gone player; how long it held the caller.
+  template <class Command>
+  qint64 timed(Command command) {
+    QElapsedTimer timer;
+    timer.start();
+    command();
+    return timer.elapsed();
+  }
+
+  std::unique_ptr<FakePlayer> player = std::make_unique<FakePlayer>();
+  FakePlayer::Settings newPlayer;
+  int launches = 0;
+};
+
+TEST_F(RevivalTest, AGonePlayerIsStartedAgainAndTheCommandsGivenMeanwhileAreCarriedOut) {
+  CTopicZamoOhc* page = showCameraPage();
+  ASSERT_EQ(launches, 0);
+  player.reset();  // gone while the page is shown
+
+  // Scale up and play from the bar: each returns at once.
+  EXPECT_LT(timed([&] { page->contextBar()->button(2)->click(); }), 1000);
+  EXPECT_LT(timed([&] { page->play(); }), 1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    if (!player) return false;
+    const std::vector<int> codes = player->codes();
+    return std::count(codes.begin(), codes.end(), kActionScaleUp) == 1;
+  }, 10000));
+  EXPECT_EQ(launches, 1);
+  // The page's own open comes first, then what was asked meanwhile.
+  const std::vector<int> codes = player->codes();
+  const auto open = std::find(codes.begin(), codes.end(), kActionOpen);
+  const auto scaled = std::find(codes.begin(), codes.end(), kActionScaleUp);
+  ASSERT_NE(open, codes.end());
+  EXPECT_LT(open, scaled);
+  EXPECT_NE(std::find(scaled, codes.end(), kActionPlay), codes.end()) << "play, asked after the scale-up";
+  EXPECT_EQ(workspace()->getCurrentTopic(), page);
+  EXPECT_EQ(kit.messageBoxes().size(), 0);
+}
+
+TEST_F(RevivalTest, ANewPlayerThatOpenedTheCameraByItselfIsNotAskedToOpenItAgain) {
+  CTopicZamoOhc* page = showCameraPage();
+  newPlayer.state = 4;
+  player.reset();
+  page->play();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !VideoPlayerProxy::instance()->reviving() && player; }, 10000));
+  const std::vector<int> codes = player->codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kActionOpen), 0);
+  EXPECT_GE(std::count(codes.begin(), codes.end(), kActionPlay), 2) << "the page's own play, then the one asked";
+}
+
+TEST_F(RevivalTest, WhenTheNewPlayerCannotOpenTheCameraTheUserIsToldOnceOnTheWhiteboard) {
+  showCameraPage();
+  newPlayer.openResult = E_FAIL;
+  newPlayer.openText = "(VD005)";
+  player.reset();
+
+  EXPECT_LT(timed([&] { VideoPlayerProxy::instance()->pause(); }), 1000);
+  EXPECT_LT(timed([&] { VideoPlayerProxy::instance()->play(); }), 1000);
+  CTopic* whiteboard = workspace()->getCurrentDocument()->getWhiteboardTopic();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !kit.messageBoxes().isEmpty(); }, 10000));
+  EXPECT_EQ(workspace()->getCurrentTopic(), whiteboard);
+  EXPECT_EQ(kit.messageBoxes().last().text, "Cannot open zamo device. Please make sure it is connected.");
+  QTest::qWait(300);
+  EXPECT_EQ(kit.messageBoxes().size(), 1);
+  EXPECT_EQ(launches, 1);
+  // Nothing asked while it started is sent to it afterwards.
+  ASSERT_TRUE(player);
+  const std::vector<int> codes = player->codes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), kActionPlay), 0);
+}
+
+TEST_F(RevivalTest, QueriesAloneAnswerAtOnceAndStartNoPlayerTheNextCommandDoes) {
+  CTopicZamoOhc* page = showCameraPage();
+  player.reset();
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  int window = 0;
+  int size[2] = {0, 0};
+  RECT rect{0, 0, 0, 0};
+  EXPECT_LT(timed([&] {
+    EXPECT_EQ(proxy->getState(), 0);
+    EXPECT_EQ(proxy->getMainWindow(window), E_FAIL);
+    EXPECT_EQ(proxy->getImageRect(size, rect), E_FAIL);
+    page->contextBar()->update();
+  }), 1000);
+  QTest::qWait(800);
+  EXPECT_EQ(launches, 0);
+  EXPECT_TRUE(proxy->lostPlayer());
+
+  page->contextBar()->button(1)->click();  // the player's state is unknown: play
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !proxy->reviving() && player; }, 10000));
+  EXPECT_EQ(launches, 1);
+  EXPECT_FALSE(proxy->lostPlayer());
+}
+
+TEST_F(RevivalTest, ALeftPageDoesNotStartItsGonePlayer) {
+  CTopicZamoOhc* page = showCameraPage();
+  workspace()->setCurrentTopicAndPage(workspace()->getCurrentDocument()->getWhiteboardTopic(), -1, -1, true);
+  player.reset();
+  page->play();
+  QTest::qWait(800);
+  EXPECT_EQ(launches, 0);
+  EXPECT_FALSE(VideoPlayerProxy::instance()->reviving());
+}
+
+using PictureWatchTest = DocCamTest;
+
+TEST_F(RevivalTest, APageWithoutPictureCountsAsStoppedAndItsButtonPlays) {
+  CTopicZamoOhc* page = showCameraPage();
+  ASSERT_EQ(VideoPlayerProxy::instance()->getState(), 4);
+  for (int i = 0; i < PictureWatch::kQuietTicks; ++i) page->pictureWatch().tick();
+  ASSERT_TRUE(page->pictureMissing());
+  player->clearRequests();
+  page->contextBar()->button(1)->click();
+  const std::vector<int> codes = player->codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), kActionPlay), codes.end());
+  EXPECT_EQ(std::find(codes.begin(), codes.end(), kActionPause), codes.end());
+}
+
+// The watch's ticks by hand: what the user sees after each.
+TEST_F(PictureWatchTest, TheNoteComesAfterAQuietSecondOfAPlayingPageAndGoesWithTheNextFrame) {
+  QWidget board;
+  board.resize(800, 600);
+  board.show();
+  int changes = 0;
+  PictureWatch watch([&] { ++changes; });
+  const auto note = [&] { return board.findChild<QLabel*>(); };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool missing;
+    int changes;
+  } steps[] = {
+      {"shown and playing, not yet quiet long enough",
+       [&] {
+         watch.start(&board);
+         watch.setExpecting(true);
+         for (int i = 1; i < PictureWatch::kQuietTicks; ++i) watch.tick();
+       },
+       false, 0},
+      {"one more quiet tick", [&] { watch.tick(); }, true, 1},
+      {"still quiet: told once", [&] { watch.tick(); }, true, 1},
+      {"a frame", [&] { watch.frameArrived(); }, false, 2},
+      {"a frame now and then keeps it away",
+       [&] {
+         for (int i = 0; i < 3 * PictureWatch::kQuietTicks; ++i) {
+           watch.tick();
+           if (i % 2 == 0) watch.frameArrived();
+         }
+       },
+       false, 2},
+      {"paused by the user: no picture is expected",
+       [&] {
+         watch.setExpecting(false);
+         for (int i = 0; i < 2 * PictureWatch::kQuietTicks; ++i) watch.tick();
+       },
+       false, 2},
+      {"playing and quiet again", [&] {
+         watch.setExpecting(true);
+         for (int i = 0; i < PictureWatch::kQuietTicks; ++i) watch.tick();
+       },
+       true, 3},
+      {"the page is left", [&] { watch.stop(); }, false, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(watch.pictureMissing(), step.missing);
+    EXPECT_EQ(changes, step.changes);
+    EXPECT_EQ(note() && note()->isVisible(), step.missing);
+    if (step.missing && note()) {
+      EXPECT_EQ(note()->text(), "The camera is not connected.");
+      EXPECT_TRUE(board.rect().contains(note()->geometry()));
+    }
+  }
+}
+
+}  // namespace
