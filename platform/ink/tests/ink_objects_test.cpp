@@ -247,9 +247,15 @@ TEST(InkModuleRegistration, ListsTheLanguagesWhoseModelIsInstalled) {
     std::vector<std::string> names;
     for (const ink::InstalledRecognizer& recognizer : ink::installedRecognizers()) {
       names.push_back(recognizer.name);
-      if (recognizer.name == "Japanese") EXPECT_EQ(recognizer.languages, std::vector<unsigned>{0x411});
-      if (recognizer.name == "Chinese (Simplified)") EXPECT_EQ(recognizer.languages, std::vector<unsigned>{0x804});
-      if (recognizer.name == "Latin") EXPECT_EQ(recognizer.languages.front(), 0x409u);
+      if (recognizer.name == "Japanese") {
+        EXPECT_EQ(recognizer.languages, std::vector<unsigned>{0x411});
+      }
+      if (recognizer.name == "Chinese (Simplified)") {
+        EXPECT_EQ(recognizer.languages, std::vector<unsigned>{0x804});
+      }
+      if (recognizer.name == "Latin") {
+        EXPECT_EQ(recognizer.languages.front(), 0x409u);
+      }
     }
     EXPECT_EQ(names, c.recognizers) << c.what;
   }

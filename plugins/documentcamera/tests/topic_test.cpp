@@ -423,7 +423,7 @@ TEST_F(TopicTest, ANewFrameRepaintsThePictureOnly) {
   PaintRecorder recorder(view->viewport());
   topic->CallingSlots();
   topic->CallingSlots();
-  QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.painted.isEmpty(); }, 2000)) << "no repaint";
   EXPECT_EQ(pictureOf(topic).size(), QSize(64, 48));
   // The view paints a small margin around an item for smoothed edges.
   EXPECT_TRUE(picture.adjusted(-3, -3, 3, 3).contains(recorder.painted.boundingRect()))

@@ -186,9 +186,9 @@ TEST_F(SettingsTest, HostileSettingsFilesThroughTheDialog) {
       EXPECT_EQ(readStoredDigits(), c.saved ? 2 : c.shown);
     }
     if (c.unwritableFolder) chmod(folderName.constData(), 0700);
-    if (hostile) EXPECT_EQ(hostile->verdict(), "");
-    if (c.keeps) EXPECT_TRUE(readFile(path).contains(c.keeps)) << readFile(path).toStdString();
-    if (c.saved) EXPECT_TRUE(readFile(path).contains("<digit>2</digit>")) << readFile(path).toStdString();
+    if (hostile) { EXPECT_EQ(hostile->verdict(), ""); }
+    if (c.keeps) { EXPECT_TRUE(readFile(path).contains(c.keeps)) << readFile(path).toStdString(); }
+    if (c.saved) { EXPECT_TRUE(readFile(path).contains("<digit>2</digit>")) << readFile(path).toStdString(); }
     hostile.reset();
     QFile::remove(path);
   }
