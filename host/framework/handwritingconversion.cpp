@@ -80,6 +80,8 @@ CHandwritingConversion::Outcome CHandwritingConversion::start() {
   CRecognizer* recognizer = CVelliqor::getRecognizerManager()->getActiveRecognizer();
   candidates_ = recognizer ? recognizer->recognize(ink) : QStringList();
   candidates_ = candidates_.mid(0, CCandidatePopup::kMaximumCandidates);
+  readIds_.clear();
+  for (int i = 0; i < candidates_.size(); ++i) readIds_.append(strokesRead(recognizer, i));
   if (candidates_.isEmpty()) {
     const bool ownRecognizer = !recognizer || isHostRecognizer(recognizer);
     tellUser(ownRecognizer ? QStringLiteral("No handwriting recognizer is available.")
@@ -93,6 +95,17 @@ CHandwritingConversion::Outcome CHandwritingConversion::start() {
   const QRect onView = view->mapFromScene(inkRect(strokes)).boundingRect();
   popup_->showBeside(QRect(view->viewport()->mapToGlobal(onView.topLeft()), onView.size()));
   return Offered;
+}
+
+QList<qint64> CHandwritingConversion::strokesRead(CRecognizer* recognizer, int candidate) const {
+  const auto* known = dynamic_cast<const CRecognizedStrokes*>(recognizer);
+  QVector<int> indices;
+  if (!known || !known->strokesRead(candidate, &indices)) return strokeIds_;
+  QList<qint64> ids;
+  for (int index : indices) {
+    if (index >= 0 && index < strokeIds_.size()) ids.append(strokeIds_[index]);
+  }
+  return ids.isEmpty() ? strokeIds_ : ids;
 }
 
 CCandidatePopup* CHandwritingConversion::popup() const {
@@ -109,8 +122,9 @@ bool CHandwritingConversion::choose(int index) {
   closePopup();
   CPaper* paper = shownPaper();
   if (index < 0 || index >= candidates_.size() || !paper) return false;
+  const QList<qint64>& read = readIds_[index];
   QList<CComponent*> strokes;
-  for (qint64 id : strokeIds_) {
+  for (qint64 id : read) {
     CComponent* stroke = paper->getComponent(id);
     if (!stroke) return false;
     strokes.append(stroke);
@@ -118,9 +132,14 @@ bool CHandwritingConversion::choose(int index) {
   boost::shared_ptr<CComponent> text = makeText(candidates_[index], strokes);
   if (!text) return false;
   CBatchModeScope step;
-  for (qint64 id : strokeIds_) CVelliqor::invokeRemoveCommand(id);
+  for (qint64 id : read) CVelliqor::invokeRemoveCommand(id);
   if (!CVelliqor::invokeInsertCommand(text, -1, -1)) return false;  // the scope rolls the removals back
   step.setDiscardFlag(false);
+  // What the candidate left unread stays where it was, as plain ink.
+  for (qint64 id : strokeIds_) {
+    if (read.contains(id)) continue;
+    if (CComponent* stroke = paper->getComponent(id)) stroke->setPropertyValue("handwriting", false);
+  }
   strokeIds_.clear();
   return true;
 }
