@@ -35,10 +35,12 @@ QRectF inkRect(const QList<CComponent*>& strokes) {
   return rect;
 }
 
-// Text of about the ink's height and in its colour, its top left where the ink began.
+// Text of about the ink's height and in its colour, its top left where the ink began: each of its
+// lines takes its share of the height.
 boost::shared_ptr<CComponent> makeText(const QString& text, const QList<CComponent*>& strokes) {
   const QRectF ink = inkRect(strokes);
-  const double pixels = qBound(12.0, ink.height() / CPaper::lpPerPixel() * 0.8, 400.0);
+  const int lineCount = text.count(QLatin1String("\r\n")) + 1;
+  const double pixels = qBound(12.0, ink.height() / CPaper::lpPerPixel() * 0.8 / lineCount, 400.0);
   QString lines = text.toHtmlEscaped();
   lines.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
   const QString colour = strokes.first()->getPropertyValue("pencolor").toString().toHtmlEscaped();
@@ -134,12 +136,11 @@ bool CHandwritingConversion::choose(int index) {
   CBatchModeScope step;
   for (qint64 id : read) CVelliqor::invokeRemoveCommand(id);
   if (!CVelliqor::invokeInsertCommand(text, -1, -1)) return false;  // the scope rolls the removals back
-  step.setDiscardFlag(false);
-  // What the candidate left unread stays where it was, as plain ink.
+  // What the candidate left unread stays where it was, as plain ink, in the same step.
   for (qint64 id : strokeIds_) {
-    if (read.contains(id)) continue;
-    if (CComponent* stroke = paper->getComponent(id)) stroke->setPropertyValue("handwriting", false);
+    if (!read.contains(id)) CVelliqor::invokeUpdatePropertyCommand(id, QStringLiteral("handwriting"), false);
   }
+  step.setDiscardFlag(false);
   strokeIds_.clear();
   return true;
 }
