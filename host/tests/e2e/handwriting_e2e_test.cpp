@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values(Writing{"
 // Ink the chosen reading does not read stays on the page as ink; what it reads gives way to its text.
 struct UnreadInk {
   const char* name;
-  ink::Strokes read;    // written first
-  ink::Strokes unread;  // written after it
+  ink::Strokes read;    // what the reading reads
+  ink::Strokes unread;  // written amid it, read by none
   const char* text;     // the best reading, its lines joined by blanks
 };
 
@@ -224,7 +224,7 @@ TEST_P(UnreadInkStays, WhenTheReadingIsChosen) {
                 .arg(kept));
   ASSERT_FALSE(awaitLine("candidates").isNull()) << output.toStdString() << host.readAllStandardError().toStdString();
 
-  // Enter takes the best candidate.
+  // Enter, once the window is up, takes the best candidate.
   QPoint origin;
   ASSERT_FALSE(hostWindow(&origin).isEmpty());
   ASSERT_FALSE(screen.run("xdotool", {"key", "Return"}).isNull());
