@@ -35,10 +35,12 @@ QRectF inkRect(const QList<CComponent*>& strokes) {
   return rect;
 }
 
-// Text of about the ink's height and in its colour, its top left where the ink began.
+// Text of about the ink's height and in its colour, its top left where the ink began: each of its
+// lines takes its share of the height.
 boost::shared_ptr<CComponent> makeText(const QString& text, const QList<CComponent*>& strokes) {
   const QRectF ink = inkRect(strokes);
-  const double pixels = qBound(12.0, ink.height() / CPaper::lpPerPixel() * 0.8, 400.0);
+  const int lineCount = text.count(QLatin1String("\r\n")) + 1;
+  const double pixels = qBound(12.0, ink.height() / CPaper::lpPerPixel() * 0.8 / lineCount, 400.0);
   QString lines = text.toHtmlEscaped();
   lines.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
   const QString colour = strokes.first()->getPropertyValue("pencolor").toString().toHtmlEscaped();
@@ -80,6 +82,8 @@ CHandwritingConversion::Outcome CHandwritingConversion::start() {
   CRecognizer* recognizer = CVelliqor::getRecognizerManager()->getActiveRecognizer();
   candidates_ = recognizer ? recognizer->recognize(ink) : QStringList();
   candidates_ = candidates_.mid(0, CCandidatePopup::kMaximumCandidates);
+  readIds_.clear();
+  for (int i = 0; i < candidates_.size(); ++i) readIds_.append(strokesRead(recognizer, i));
   if (candidates_.isEmpty()) {
     const bool ownRecognizer = !recognizer || isHostRecognizer(recognizer);
     tellUser(ownRecognizer ? QStringLiteral("No handwriting recognizer is available.")
@@ -93,6 +97,17 @@ CHandwritingConversion::Outcome CHandwritingConversion::start() {
   const QRect onView = view->mapFromScene(inkRect(strokes)).boundingRect();
   popup_->showBeside(QRect(view->viewport()->mapToGlobal(onView.topLeft()), onView.size()));
   return Offered;
+}
+
+QList<qint64> CHandwritingConversion::strokesRead(CRecognizer* recognizer, int candidate) const {
+  const auto* known = dynamic_cast<const CRecognizedStrokes*>(recognizer);
+  QVector<int> indices;
+  if (!known || !known->strokesRead(candidate, &indices)) return strokeIds_;
+  QList<qint64> ids;
+  for (int index : indices) {
+    if (index >= 0 && index < strokeIds_.size()) ids.append(strokeIds_[index]);
+  }
+  return ids.isEmpty() ? strokeIds_ : ids;
 }
 
 CCandidatePopup* CHandwritingConversion::popup() const {
@@ -109,8 +124,9 @@ bool CHandwritingConversion::choose(int index) {
   closePopup();
   CPaper* paper = shownPaper();
   if (index < 0 || index >= candidates_.size() || !paper) return false;
+  const QList<qint64>& read = readIds_[index];
   QList<CComponent*> strokes;
-  for (qint64 id : strokeIds_) {
+  for (qint64 id : read) {
     CComponent* stroke = paper->getComponent(id);
     if (!stroke) return false;
     strokes.append(stroke);
@@ -118,8 +134,12 @@ bool CHandwritingConversion::choose(int index) {
   boost::shared_ptr<CComponent> text = makeText(candidates_[index], strokes);
   if (!text) return false;
   CBatchModeScope step;
-  for (qint64 id : strokeIds_) CVelliqor::invokeRemoveCommand(id);
+  for (qint64 id : read) CVelliqor::invokeRemoveCommand(id);
   if (!CVelliqor::invokeInsertCommand(text, -1, -1)) return false;  // the scope rolls the removals back
+  // What the candidate left unread stays where it was, as plain ink, in the same step.
+  for (qint64 id : strokeIds_) {
+    if (!read.contains(id)) CVelliqor::invokeUpdatePropertyCommand(id, QStringLiteral("handwriting"), false);
+  }
   step.setDiscardFlag(false);
   strokeIds_.clear();
   return true;

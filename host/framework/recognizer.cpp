@@ -1,6 +1,8 @@
 #include "velliqor/recognizer.h"
 
 CRecognizer::~CRecognizer() = default;
+
+CRecognizedStrokes::~CRecognizedStrokes() = default;
 bool CRecognizer::hasConfigDialog() const { return false; }
 void CRecognizer::showConfigDialog(QWidget*) {}
 

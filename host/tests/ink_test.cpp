@@ -321,6 +321,82 @@ INSTANTIATE_TEST_SUITE_P(
       return name.toStdString();
     });
 
+// A scripted recognizer that also tells which strokes each candidate reads (by index, as given).
+class CoveringRecognizer : public ScriptedRecognizer, public CRecognizedStrokes {
+public:
+  CoveringRecognizer(QStringList answer, QList<QVector<int>> reads, QList<QList<QVector<QPointF>>>* requests)
+      : ScriptedRecognizer(std::move(answer), requests), reads_(std::move(reads)) {}
+  bool strokesRead(int candidate, QVector<int>* strokes) const override {
+    if (candidate < 0 || candidate >= reads_.size()) return false;
+    *strokes = reads_[candidate];
+    return true;
+  }
+
+private:
+  QList<QVector<int>> reads_;
+};
+
+// Ink the chosen candidate does not read stays where it was, as plain ink; what it reads gives way to
+// the text, in one step.
+TEST_F(ConversionTest, OnlyTheStrokesTheChosenCandidateReadsGiveWayToItsText) {
+  struct Case {
+    const char* what;
+    QList<QVector<int>> reads;  // per candidate
+    int chosen;
+    QVector<int> kept;  // the strokes left, by the index they were written with
+  };
+  const Case cases[] = {
+      {"the best reads the first and the last", {{0, 2}, {0, 1, 2}}, 0, {1}},
+      {"the second reads all", {{0, 2}, {0, 1, 2}}, 1, {}},
+      {"the second reads the middle one", {{0, 1, 2}, {1}}, 1, {0, 2}},
+      {"nothing told for the candidate: all read", {{0}}, 1, {}},
+      {"only strokes it was not given: all read", {{5, -1}, {}}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CVelliqor::getRecognizerManager()->registerRecognizer(
+        boost::shared_ptr<CRecognizer>(new CoveringRecognizer({"Hello", "Hell0"}, c.reads, &requests)));
+    QList<qint64> left;
+    for (const auto& component : page()->getComponents()) left << component->getID();
+    for (qint64 id : left) CVelliqor::invokeRemoveCommand(id);
+    QList<qint64> written;
+    for (int x : {100, 200, 300}) {
+      drawWith("handwriting", wave(QPoint(x, 100), 60, 20));
+      written << strokes().last()->getID();
+    }
+    const int steps = undoStack()->index();
+    CHandwritingConversion* conversion = recognize();
+    ASSERT_TRUE(conversion->popup());
+    ASSERT_TRUE(conversion->choose(c.chosen));
+    EXPECT_EQ(textOnPage(), c.chosen == 0 ? "Hello" : "Hell0");
+    QVector<int> kept;
+    for (CComponent* stroke : strokes()) {
+      kept << written.indexOf(stroke->getID());
+      EXPECT_FALSE(stroke->getPropertyValue("handwriting").toBool()) << "kept ink is plain ink";
+    }
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(undoStack()->index(), steps + 1);
+    undoStack()->undo();
+    EXPECT_EQ(types(), QStringList({"stroke", "stroke", "stroke"}));
+    for (CComponent* stroke : strokes()) EXPECT_TRUE(stroke->getPropertyValue("handwriting").toBool()) << "undone whole";
+  }
+}
+
+TEST_F(ConversionTest, TheTextOfSeveralLinesIsAboutAsHighAsTheInk) {
+  useRecognizer({"Hello\r\n\r\nGo 42"});
+  drawWith("handwriting", wave(QPoint(100, 100), 200, 20));
+  drawWith("handwriting", wave(QPoint(100, 200), 200, 20));
+  const double inkHeight = strokes()[1]->graphicsItem()->sceneBoundingRect().bottom() -
+                           strokes()[0]->graphicsItem()->sceneBoundingRect().top();
+  ASSERT_TRUE(recognize()->choose(0));
+  for (const auto& component : page()->getComponents()) {
+    ASSERT_EQ(component->getType(), QString("text"));
+    const double height = component->graphicsItem()->sceneBoundingRect().height();
+    EXPECT_LT(height, 1.5 * inkHeight);
+    EXPECT_GT(height, 0.5 * inkHeight);
+  }
+}
+
 TEST_F(ConversionTest, TheUserIsToldWhenThereIsNothingToOffer) {
   struct Case {
     const char* what;

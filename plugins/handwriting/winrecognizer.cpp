@@ -1,5 +1,6 @@
 #include "winrecognizer.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "com/bstr.h"
@@ -82,24 +83,51 @@ bool CWinRecognizer::prepareRecognition() {
 
 QStringList CWinRecognizer::recognize(const QList<QVector<QPointF>>& strokes) {
   QStringList candidates;
+  m_strokesRead.clear();
   if (!prepareRecognition()) return candidates;
   try {
     recognizeStrokes(strokes, candidates);
   } catch (const std::exception&) {
     // A failing ink call stops here: the candidates gathered so far are the answer.
   }
+  while (m_strokesRead.size() > candidates.size()) m_strokesRead.removeLast();
   return candidates;
+}
+
+bool CWinRecognizer::strokesRead(int candidate, QVector<int>* strokes) const {
+  if (!strokes || candidate < 0 || candidate >= m_strokesRead.size()) return false;
+  *strokes = m_strokesRead[candidate];
+  return true;
+}
+
+// The host's strokes the alternate reads; all of them when the ink cannot say.
+QVector<int> CWinRecognizer::strokesOf(IInkRecognitionAlternate* alternate, const QVector<int>& strokeOfInk) const {
+  com::ComPtr<IInkStrokes> read;
+  LONG count = 0;
+  if (FAILED(alternate->get_Strokes(read.out())) || !read || FAILED(read->get_Count(&count))) return strokeOfInk;
+  QVector<int> strokes;
+  for (LONG i = 0; i < count; ++i) {
+    com::ComPtr<IInkStrokeDisp> stroke;
+    LONG id = 0;
+    if (FAILED(read->Item(i, stroke.out())) || !stroke || FAILED(stroke->get_ID(&id))) return strokeOfInk;
+    if (id < 1 || id > strokeOfInk.size()) return strokeOfInk;
+    strokes.append(strokeOfInk[id - 1]);
+  }
+  std::sort(strokes.begin(), strokes.end());
+  return strokes;
 }
 
 bool CWinRecognizer::recognizeStrokes(const QList<QVector<QPointF>>& strokes, QStringList& candidates) {
   com::ComPtr<IInkDisp> ink;
   if (FAILED(m_pInkCollector->get_Ink(ink.out())) || !ink) return false;
-  for (const QVector<QPointF>& points : strokes) {
-    if (finitePoints(points).isEmpty()) continue;
+  QVector<int> strokeOfInk;  // the host's index of each stroke put into the ink
+  for (int s = 0; s < strokes.size(); ++s) {
+    if (finitePoints(strokes[s]).isEmpty()) continue;
     com::Variant packets;
-    if (!makePacketData(points, packets)) return false;
+    if (!makePacketData(strokes[s], packets)) return false;
     com::ComPtr<IInkStrokeDisp> stroke;
     if (FAILED(ink->CreateStroke(packets, com::Variant(), stroke.out())) || !stroke) return false;
+    strokeOfInk.append(s);
   }
   com::ComPtr<IInkStrokes> inkStrokes;
   if (FAILED(ink->get_Strokes(inkStrokes.out())) || FAILED(m_pRecognizerContext->putref_Strokes(inkStrokes.get()))) {
@@ -116,7 +144,9 @@ bool CWinRecognizer::recognizeStrokes(const QList<QVector<QPointF>>& strokes, QS
     com::ComPtr<IInkRecognitionAlternate> alternate;
     if (FAILED(alternates->Item(i, alternate.out())) || !alternate) continue;
     const QString text = joinedLines(alternate.get());
-    if (!text.isEmpty()) candidates.append(text);
+    if (text.isEmpty()) continue;
+    m_strokesRead.append(strokesOf(alternate.get(), strokeOfInk));
+    candidates.append(text);
   }
   return true;
 }

@@ -12,7 +12,7 @@
 #include "ink/ink_objects.h"
 #include "velliqor/recognizer.h"
 
-class CWinRecognizer : public CRecognizer {
+class CWinRecognizer : public CRecognizer, public CRecognizedStrokes {
 public:
   // Reads the settings file, builds the language table and chooses the language.
   CWinRecognizer();
@@ -27,6 +27,7 @@ public:
   QStringList getLanguages() const override;
   QString getCurrentLanguage() const override;
   bool setLanguage(const QString& language) override;
+  bool strokesRead(int candidate, QVector<int>* strokes) const override;
 
   // Chooses the recognition language from the host's user-interface language, else English.
   void selectLanguageFromUi();
@@ -41,6 +42,7 @@ public:
 private:
   bool prepareRecognition();
   bool recognizeStrokes(const QList<QVector<QPointF>>& strokes, QStringList& candidates);
+  QVector<int> strokesOf(IInkRecognitionAlternate* alternate, const QVector<int>& strokeOfInk) const;
   void buildLanguageTable();
   void loadSettings();
   void saveSettings() const;
@@ -49,4 +51,5 @@ private:
   com::ComPtr<IInkRecognizerContext> m_pRecognizerContext;
   QMap<QString, int> m_languages;  // host language key to language identifier
   int m_langId = 0;
+  QList<QVector<int>> m_strokesRead;  // per candidate of the last recognition, the host's strokes it reads
 };

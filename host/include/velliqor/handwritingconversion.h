@@ -1,8 +1,8 @@
 #pragma once
 // Conversion of handwritten ink into text: the strokes go to the active handwriting recognizer
 // (one point vector per stroke, page coordinates, in writing order); its candidates, best first,
-// are offered beside the ink; the one picked replaces the strokes by a text component in one undo
-// step, and Escape keeps the ink.
+// are offered beside the ink; the one picked replaces the strokes it reads by a text component in one
+// undo step (ink it leaves unread stays as plain ink), and Escape keeps the ink.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +14,7 @@
 class CCandidatePopup;
 class CComponent;
 class CPaper;
+class CRecognizer;
 
 class CHandwritingConversion : public QObject {
   Q_OBJECT
@@ -33,17 +34,20 @@ public:
   QStringList candidates() const { return candidates_; }
   // The open list of candidates (null once answered).
   CCandidatePopup* popup() const;
-  // Replaces the strokes by the candidate; false when there is no such candidate or the strokes
+  // Replaces the strokes the candidate reads by its text; false when there is no such candidate or the strokes
   // have gone meanwhile.
   bool choose(int index);
   // Keeps the ink as ink.
   void keepInk();
 
 private:
+  // The strokes (by id) the recognizer's candidate reads: all of them unless it tells.
+  QList<qint64> strokesRead(CRecognizer* recognizer, int candidate) const;
   void closePopup();
 
   QList<qint64> strokeIds_;
   QStringList candidates_;
+  QList<QList<qint64>> readIds_;  // per candidate, the strokes it reads
   std::unique_ptr<CCandidatePopup> popup_;
 };
 

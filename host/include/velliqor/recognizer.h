@@ -22,6 +22,17 @@ public:
   virtual void showConfigDialog(QWidget* parent);
 };
 
+// What a recognizer may offer besides its candidates: which of the strokes it was given each candidate
+// of its last recognize() reads. Converting to a candidate replaces only those strokes; ink it leaves
+// unread (a scribble among lines, stray marks elsewhere) stays on the page. A recognizer without this
+// reads all of the strokes.
+class CRecognizedStrokes {
+public:
+  virtual ~CRecognizedStrokes();
+  // Indices into the strokes of the last recognize(), ascending; false for a candidate it does not know.
+  virtual bool strokesRead(int candidate, QVector<int>* strokes) const = 0;
+};
+
 class CImeRecognizer {
 public:
   virtual ~CImeRecognizer();

@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "host_session.h"
+#include "hostile_ink.h"
+#include "ink_writing.h"
 #include "ink/ink_objects.h"
 #include "ink/installed_recognizers.h"
 #include "penwriter.h"
@@ -54,12 +56,14 @@ struct Writing {
 
 void PrintTo(const Writing& w, std::ostream* os) { *os << w.text; }
 
-class HandwritingEndToEnd : public ::testing::TestWithParam<Writing> {
+// The real host on its own screen with the handwriting plug-in, the ink objects and a Latin recognizer.
+class HandwritingHost : public ::testing::Test {
 protected:
+  virtual bool installedByScript() const { return false; }
   void SetUp() override {
     ASSERT_TRUE(screen.isUp());
     // The ink objects and a Latin recognizer, in this test's private registry, which the host shares.
-    if (GetParam().installedByScript) {
+    if (installedByScript()) {
       QProcess install;
       install.start("bash", {builtPath("ZAMO_SOURCE_DIR", "scripts/install.sh"), builtPath("ZAMO_BIN_DIR", "..")});
       ASSERT_TRUE(install.waitForFinished(kLongWaitMs));
@@ -91,11 +95,26 @@ protected:
     ink::unregisterInkObjects();
   }
 
+  // The host's window on the screen and its top left corner.
+  QString hostWindow(QPoint* origin) const {
+    const QString window = screen.run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dravelin Software$"})
+                               .section('\n', 0, 0);
+    const QString geometry = screen.run("xdotool", {"getwindowgeometry", "--shell", window});
+    *origin = QPoint(QRegularExpression("X=(\\d+)").match(geometry).captured(1).toInt(),
+                     QRegularExpression("Y=(\\d+)").match(geometry).captured(1).toInt());
+    return window;
+  }
+
   QTemporaryDir dir;
   VirtualScreen screen;
   hoste2e::HostSession session;
   QProcess& host = session.host;
   QString& output = session.output;
+};
+
+class HandwritingEndToEnd : public HandwritingHost, public ::testing::WithParamInterface<Writing> {
+protected:
+  bool installedByScript() const override { return GetParam().installedByScript; }
 };
 
 // The handwriting pen's ink on the capture: blue, whatever the antialiasing did to its edge.
@@ -120,12 +139,9 @@ TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
   startHost(QString("tool handwriting; wait-ink %1; recognize; wait-ink 0; components; quit").arg(strokes.size()));
   ASSERT_FALSE(awaitLine("ok tool handwriting").isNull()) << output.toStdString();
 
-  const QString window = screen.run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Dravelin Software$"})
-                             .section('\n', 0, 0);
+  QPoint windowOrigin;
+  const QString window = hostWindow(&windowOrigin);
   ASSERT_FALSE(window.isEmpty());
-  const QString geometry = screen.run("xdotool", {"getwindowgeometry", "--shell", window});
-  const QPoint windowOrigin(QRegularExpression("X=(\\d+)").match(geometry).captured(1).toInt(),
-                            QRegularExpression("Y=(\\d+)").match(geometry).captured(1).toInt());
 
   // Each stroke as one pointer gesture: press, moves a few milliseconds apart, release.
   for (const pentest::PenStroke& stroke : strokes) {
@@ -174,5 +190,62 @@ TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
 INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values(Writing{"Digits", "2024", false}, Writing{"Word", "Hello", false},
                                                            Writing{"InstalledByTheRunCommand", "2024", true}),
                          [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
+
+// Ink the chosen reading does not read stays on the page as ink; what it reads gives way to its text.
+struct UnreadInk {
+  const char* name;
+  ink::Strokes read;    // what the reading reads
+  ink::Strokes unread;  // written amid it, read by none
+  const char* text;     // the best reading, its lines joined by blanks
+};
+
+void PrintTo(const UnreadInk& c, std::ostream* os) { *os << c.name; }
+
+ink::Strokes latin(const char16_t* text, double x, double y) { return ink::testing::writeText(text, 0x409, 60, {x, y}); }
+
+ink::Strokes joined(ink::Strokes first, const ink::Strokes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+class UnreadInkStays : public HandwritingHost, public ::testing::WithParamInterface<UnreadInk> {};
+
+TEST_P(UnreadInkStays, WhenTheReadingIsChosen) {
+  const UnreadInk& c = GetParam();
+  const QString inkFile = dir.path() + "/ink.txt";
+  // The unread ink among the read: written between them, so that its strokes are neither first nor last.
+  const ink::Strokes page = joined(joined(ink::Strokes(c.read.begin(), c.read.begin() + c.read.size() / 2), c.unread),
+                                   ink::Strokes(c.read.begin() + c.read.size() / 2, c.read.end()));
+  ASSERT_EQ(hoste2e::writeInk(page, inkFile), static_cast<int>(page.size()));
+  const int kept = static_cast<int>(c.unread.size());
+  // A message box, when it comes, is read and closed by the next commands, in its own event loop.
+  startHost(QString("tool handwriting; ink %1; recognize; wait-ink %2; components; recognize; box; dialog accept; quit")
+                .arg(inkFile)
+                .arg(kept));
+  ASSERT_FALSE(awaitLine("candidates").isNull()) << output.toStdString() << host.readAllStandardError().toStdString();
+
+  // Enter, once the window is up, takes the best candidate.
+  QPoint origin;
+  ASSERT_FALSE(hostWindow(&origin).isEmpty());
+  ASSERT_FALSE(screen.run("xdotool", {"key", "Return"}).isNull());
+  ASSERT_TRUE(host.waitForFinished(kLongWaitMs));
+  output += QString::fromUtf8(host.readAllStandardOutput());
+  const QString listed = output.section("ok wait-ink", 1).section("ok components", 0, 0);
+  EXPECT_EQ(listed.count("component stroke\n"), kept) << output.toStdString();
+  EXPECT_EQ(listed.count("component text "), 1) << output.toStdString();
+  EXPECT_EQ(listed.section("component text ", 1).simplified(), QString::fromLatin1(c.text)) << output.toStdString();
+  // The ink left is plain ink now: converting again takes none of it.
+  EXPECT_TRUE(output.contains("box Handwriting Recognition: Select the ink to recognize")) << output.toStdString();
+  EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << host.readAllStandardError().toStdString();
+  EXPECT_TRUE(output.contains("ok quit")) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, UnreadInkStays,
+    ::testing::Values(UnreadInk{"ThreeLinesTheMiddleOneUnreadable", joined(latin(u"Hello", 30, 30), latin(u"Go 42", 30, 30 + 3.2 * 60)),
+                                ink::testing::hatched({40, 30 + 1.6 * 60}, 60, 60), "Hello Go 42"},
+                      UnreadInk{"AWordAndStrayDotsFarFromIt", latin(u"Hello", 200, 200),
+                                {{{1000, 760}, {1002, 761}}, {{20, 900}, {21, 902}}, {{1100, 40}, {1101, 42}}}, "Hello"}),
+    [](const ::testing::TestParamInfo<UnreadInk>& info) { return std::string(info.param.name); });
 
 }  // namespace

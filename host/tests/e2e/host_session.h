@@ -7,6 +7,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+
+#include "ink_geometry.h"
 
 namespace hoste2e {
 
@@ -23,6 +27,26 @@ inline bool copyFolder(const QString& from, const QString& to) {
     if (files.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target)) return false;
   }
   return true;
+}
+
+// The ink as the script's ink command reads it: one stroke with points per line. Answers the number
+// of strokes written, -1 when the file cannot be written.
+inline int writeInk(const ink::Strokes& strokes, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return -1;
+  QTextStream out(&file);
+  int written = 0;
+  char number[64];
+  for (const ink::Stroke& stroke : strokes) {
+    if (stroke.empty()) continue;
+    for (const ink::Point& p : stroke) {
+      std::snprintf(number, sizeof number, "%.17g,%.17g ", p.x, p.y);
+      out << number;
+    }
+    out << '\n';
+    ++written;
+  }
+  return written;
 }
 
 class HostSession {

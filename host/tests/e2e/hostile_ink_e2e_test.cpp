@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <cstdio>
 
 #include "host_session.h"
@@ -67,25 +66,6 @@ protected:
     ink::unregisterInkObjects();
   }
 
-  // The ink as the script's ink command reads it; answers the number of strokes with points.
-  int writeInk(const ink::Strokes& strokes, const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return -1;
-    QTextStream out(&file);
-    int written = 0;
-    char number[64];
-    for (const ink::Stroke& stroke : strokes) {
-      if (stroke.empty()) continue;
-      for (const ink::Point& p : stroke) {
-        std::snprintf(number, sizeof number, "%.17g,%.17g ", p.x, p.y);
-        out << number;
-      }
-      out << '\n';
-      ++written;
-    }
-    return written;
-  }
-
   void startHost(const QString& script) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -101,7 +81,7 @@ protected:
 TEST_P(HostileInkThroughTheHost, ConvertsOrSaysSoAndKeepsTheInk) {
   const ink::testing::HostileInk hostile = ink::testing::hostileInks().at(std::get<1>(GetParam()));
   const QString inkFile = dir.path() + "/ink.txt";
-  const int strokes = writeInk(hostile.strokes, inkFile);
+  const int strokes = hoste2e::writeInk(hostile.strokes, inkFile);
   ASSERT_GT(strokes, 0);
   // A message box, when it comes, is read and closed by the next commands, in its own event loop.
   startHost(QString("tool handwriting; ink %1; recognize; box; dialog accept; components; quit").arg(inkFile));

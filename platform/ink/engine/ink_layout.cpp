@@ -105,23 +105,35 @@ std::vector<StrokeGroup> columnsOf(const std::vector<size_t>& members, const std
   return groupAlong(members, boxes, left, right, 0);
 }
 
-std::vector<Line> layOut(const Strokes& strokes) {
+std::vector<LineIndices> layOutIndices(const Strokes& strokes) {
   const InkRows rows = rowsOf(strokes);
   std::vector<StrokeGroup> split;
   for (const StrokeGroup& row : rows.lines) {
     for (StrokeGroup& line : linesOfRow(row, rows.boxes, strokes)) split.push_back(std::move(line));
   }
-  std::vector<Line> lines;
+  std::vector<LineIndices> lines;
   for (const StrokeGroup& row : withoutStrayMarks(withMarkRowsJoined(split, rows.boxes), rows.boxes)) {
-    Line line;
-    for (const StrokeGroup& column : columnsOf(row.members, rows.boxes)) {
-      Character character;
-      for (size_t index : column.members) character.push_back(strokes[index]);
-      line.push_back(character);
-    }
-    lines.push_back(line);
+    LineIndices line;
+    for (const StrokeGroup& column : columnsOf(row.members, rows.boxes)) line.push_back(column.members);
+    lines.push_back(std::move(line));
   }
   return lines;
 }
+
+std::vector<Line> linesOf(const std::vector<LineIndices>& layout, const Strokes& strokes) {
+  std::vector<Line> lines;
+  for (const LineIndices& indices : layout) {
+    Line line;
+    for (const std::vector<size_t>& column : indices) {
+      Character character;
+      for (size_t index : column) character.push_back(strokes[index]);
+      line.push_back(std::move(character));
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<Line> layOut(const Strokes& strokes) { return linesOf(layOutIndices(strokes), strokes); }
 
 }  // namespace ink

@@ -36,4 +36,9 @@ std::vector<StrokeGroup> columnsOf(const std::vector<std::size_t>& members, cons
 // (stray_marks.h). Strokes without points are left out.
 std::vector<Line> layOut(const Strokes& strokes);
 
+// The same layout as indices into strokes: lines of characters of stroke indices.
+using LineIndices = std::vector<std::vector<std::size_t>>;
+std::vector<LineIndices> layOutIndices(const Strokes& strokes);
+std::vector<Line> linesOf(const std::vector<LineIndices>& layout, const Strokes& strokes);
+
 }  // namespace ink

@@ -395,6 +395,14 @@ bool isLoneShape(const std::vector<Line>& lines) {
   return box.width() <= kWidestCharacter * box.height();
 }
 
+// The strokes of a line's groups, but for those its reading left unread.
+void appendReadStrokes(const LineIndices& line, const std::vector<size_t>& unreadGroups, std::vector<size_t>& strokes) {
+  for (size_t g = 0; g < line.size(); ++g) {
+    if (std::find(unreadGroups.begin(), unreadGroups.end(), g) != unreadGroups.end()) continue;
+    strokes.insert(strokes.end(), line[g].begin(), line[g].end());
+  }
+}
+
 }  // namespace
 
 std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, double slantPenalty, size_t limit) {
@@ -485,17 +493,21 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   // removing it parts the letters at least as well as before, or, on little evidence (a round letter
   // beside a bracket), when removing it parts more letters.
   const SlantEstimate slant = estimateSlant(strokes);
-  std::vector<Line> lines = layOut(strokes);
+  const std::vector<LineIndices> asWrittenLayout = layOutIndices(strokes);
+  std::vector<LineIndices> layout = asWrittenLayout;
+  std::vector<Line> lines = linesOf(layout, strokes);
   const std::vector<Line> asWritten = lines;
   double slantPenalty = kUnknownSlantPenalty;
-  std::vector<Line> upright = layOut(removeSlant(strokes, slant.slant));
+  const Strokes deslanted = removeSlant(strokes, slant.slant);
+  std::vector<LineIndices> uprightLayout = layOutIndices(deslanted);
+  std::vector<Line> upright = linesOf(uprightLayout, deslanted);
   const size_t parted = letterCount(upright), before = letterCount(lines);
   const bool parts = parted >= before || std::fabs(slant.slant) >= kClearSlant;
-  if (slant.evidence >= kSlantEvidence && (parted > 1 || hasJoinedLetters(upright)) && parts) {
+  const bool slanted = slant.evidence >= kSlantEvidence && (parted > 1 || hasJoinedLetters(upright)) && parts;
+  if (slanted) slantPenalty = kLineSlantPenalty;
+  if (slanted || parted > before) {
     lines = std::move(upright);
-    slantPenalty = kLineSlantPenalty;
-  } else if (parted > before) {
-    lines = std::move(upright);
+    layout = std::move(uprightLayout);
   }
   if (lines.empty()) return recognition;
 
@@ -505,7 +517,10 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   // as one shape, the shape as written may read better.
   if (isLoneShape(asWritten) && lines.size() == 1 && lines.front().size() > 1) {
     std::vector<std::vector<LineReading>> whole = readLatinLines(asWritten, kUnknownSlantPenalty, maxAlternates);
-    if (!whole.empty() && (perLine.empty() || whole.front().front().cost < perLine.front().front().cost)) perLine = std::move(whole);
+    if (!whole.empty() && (perLine.empty() || whole.front().front().cost < perLine.front().front().cost)) {
+      perLine = std::move(whole);
+      layout = asWrittenLayout;
+    }
   }
   if (perLine.empty()) {
     recognition.status = kRecognitionNoMatch;
@@ -522,7 +537,9 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
     for (size_t l = 0; l < pick.size(); ++l) {
       alternate.lines.push_back(perLine[l][pick[l]].text);
       alternate.distance += perLine[l][pick[l]].cost;
+      appendReadStrokes(layout[l], perLine[l][pick[l]].unreadGroups, alternate.strokes);
     }
+    std::sort(alternate.strokes.begin(), alternate.strokes.end());
     recognition.alternates.push_back(alternate);
   }
   return recognition;

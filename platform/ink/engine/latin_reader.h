@@ -13,6 +13,7 @@ namespace ink {
 struct LineReading {
   std::u16string text;
   double cost = 0;  // smaller is likelier
+  std::vector<size_t> unreadGroups;  // the line's groups that the reading leaves out, by index
 };
 
 // The likeliest readings of one line, given as groups of strokes that overlap horizontally (left to

@@ -1,6 +1,7 @@
 #include "line_fallback.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "side_by_side.h"
 
@@ -13,16 +14,19 @@ constexpr double kUnreadGroup = 1.0;
 
 std::vector<LineReading> partialReading(const Line& line, double slantPenalty, size_t limit) {
   Line readable;
-  double unread = 0;
-  for (const Strokes& group : line) {
-    if (readLatinLine({group}, slantPenalty, 1).empty()) {
-      unread += kUnreadGroup;
+  std::vector<size_t> unread;
+  for (size_t g = 0; g < line.size(); ++g) {
+    if (readLatinLine({line[g]}, slantPenalty, 1).empty()) {
+      unread.push_back(g);
     } else {
-      readable.push_back(group);
+      readable.push_back(line[g]);
     }
   }
   std::vector<LineReading> readings = readable.empty() ? std::vector<LineReading>{} : readLatinLine(readable, slantPenalty, limit);
-  for (LineReading& reading : readings) reading.cost += unread;
+  for (LineReading& reading : readings) {
+    reading.cost += kUnreadGroup * static_cast<double>(unread.size());
+    reading.unreadGroups = unread;
+  }
   return readings;
 }
 
@@ -37,7 +41,11 @@ std::vector<std::vector<LineReading>> readLatinLines(const std::vector<Line>& li
   const bool anyRead = std::any_of(perLine.begin(), perLine.end(), [](const std::vector<LineReading>& readings) { return !readings.empty(); });
   if (!anyRead) return {};
   for (size_t l = 0; l < lines.size(); ++l) {
-    if (perLine[l].empty()) perLine[l].push_back({u"", kUnreadGroup * static_cast<double>(lines[l].size())});
+    if (perLine[l].empty()) {
+      std::vector<size_t> all(lines[l].size());
+      std::iota(all.begin(), all.end(), size_t{0});
+      perLine[l].push_back({u"", kUnreadGroup * static_cast<double>(lines[l].size()), std::move(all)});
+    }
   }
   return perLine;
 }

@@ -19,6 +19,7 @@ enum RecognitionStatus : int {
 struct RecognitionAlternate {
   std::vector<std::u16string> lines;  // top to bottom
   double distance = 0;                // summed over the characters; smaller is likelier
+  std::vector<size_t> strokes;        // indices of the strokes it reads, ascending; ink left unread is not among them
 };
 
 struct Recognition {

@@ -17,7 +17,7 @@ constexpr size_t kMaxAlternates = 32;
 
 HRESULT RecognizerContextObject::putref_Strokes(IInkStrokes* strokes) {
   if (!strokes) {
-    strokes_.clear();
+    strokes_ = {};
     return S_OK;
   }
   const auto* ours = dynamic_cast<InkStrokesObject*>(strokes);
@@ -29,14 +29,14 @@ HRESULT RecognizerContextObject::putref_Strokes(IInkStrokes* strokes) {
 HRESULT RecognizerContextObject::Recognize(InkRecognitionStatus* status, IInkRecognitionResult** result) {
   if (!status || !result) return E_POINTER;
   *result = nullptr;
-  Recognition recognition = recognizeInk(strokes_, language_, kMaxAlternates);
+  Recognition recognition = recognizeInk(*strokes_.strokes(), language_, kMaxAlternates);
   *status = recognition.status == kRecognitionOk ? IRS_NoError
             : recognition.status == kRecognitionNoInk ? IRS_NoInk
                                                       : IRS_NoMatch;
   if (recognition.status == kRecognitionFailed) return E_OUTOFMEMORY;
   if (*status != IRS_NoError) return S_OK;
   try {
-    return makeObject<RecognitionResultObject>(result, std::move(recognition.alternates));
+    return makeObject<RecognitionResultObject>(result, std::move(recognition.alternates), strokes_);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

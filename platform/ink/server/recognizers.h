@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ink/installed_recognizers.h"
+#include "ink_data.h"
 #include "ink_geometry.h"
 #include "ink_object.h"
 
@@ -16,7 +17,7 @@ class RecognizerContextObject final : public InkObject<IInkRecognizerContext> {
 
  private:
   unsigned language_;
-  Strokes strokes_;
+  InkStrokeSet strokes_;
 };
 
 class RecognizerObject final : public InkObject<IInkRecognizer> {

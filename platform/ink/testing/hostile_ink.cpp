@@ -36,6 +36,15 @@ Stroke scribble(size_t lines, double width, double height, Point origin) {
   return stroke;
 }
 
+Strokes hatched(Point from, double width, double height) {
+  Strokes strokes;
+  for (int i = 0; i < 8; ++i) {
+    strokes.push_back({{from.x, from.y + height * i / 7}, {from.x + width, from.y + height * i / 7}});
+    strokes.push_back({{from.x + width * i / 7, from.y}, {from.x + width * i / 7, from.y + height}});
+  }
+  return strokes;
+}
+
 std::vector<HostileInk> hostileInks(Point origin) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -18,6 +18,10 @@ struct HostileInk {
 // One stroke going back and forth `lines` times across width, slowly down by height.
 Stroke scribble(size_t lines, double width, double height, Point origin);
 
+// Eight strokes across and eight down a box, crossing each other: a hatched square, one shape that no
+// character of as many strokes fits.
+Strokes hatched(Point from, double width, double height);
+
 std::vector<HostileInk> hostileInks(Point origin = {40, 40});
 
 }  // namespace ink::testing

@@ -10,6 +10,7 @@
 #include "com/safearray.h"
 #include "com_testing.h"
 #include "ink/installed_recognizers.h"
+#include "hostile_ink.h"
 #include "ink_writing.h"
 #include "test_env.h"
 #include "zinnia_models.h"
@@ -56,7 +57,18 @@ class InkObjects : public ::testing::Test {
     return result;
   }
 
-  static std::vector<std::u16string> recognize(LONG language, const ink::Strokes& strokes, LONG maximum) {
+  // The likeliest alternate of the strokes; null when they are not recognised.
+  static ComPtr<IInkRecognitionAlternate> bestAlternate(LONG language, const ink::Strokes& strokes) {
+    ComPtr<IInkRecognitionAlternate> best;
+    ComPtr<IInkRecognitionResult> result = resultOf(language, strokes);
+    ComPtr<IInkRecognitionAlternates> alternates;
+    if (result && SUCCEEDED(result->AlternatesFromSelection(0, -1, 1, alternates.out())) && alternates) {
+      alternates->Item(0, best.out());
+    }
+    return best;
+  }
+
+  static ComPtr<IInkRecognitionResult> resultOf(LONG language, const ink::Strokes& strokes) {
     auto recognizers = create<IInkRecognizers>(CLSID_InkRecognizers, IID_IInkRecognizers);
     ComPtr<IInkRecognizer> recognizer;
     EXPECT_EQ(recognizers->GetDefaultRecognizer(language, recognizer.out()), S_OK);
@@ -66,8 +78,14 @@ class InkObjects : public ::testing::Test {
     InkRecognitionStatus status = -1;
     ComPtr<IInkRecognitionResult> result;
     EXPECT_EQ(context->Recognize(&status, result.out()), S_OK);
+    if (status != IRS_NoError) result.reset();
+    return result;
+  }
+
+  static std::vector<std::u16string> recognize(LONG language, const ink::Strokes& strokes, LONG maximum) {
+    ComPtr<IInkRecognitionResult> result = resultOf(language, strokes);
     std::vector<std::u16string> texts;
-    if (status != IRS_NoError) return texts;
+    if (!result) return texts;
     ComPtr<IInkRecognitionAlternates> alternates;
     EXPECT_EQ(result->AlternatesFromSelection(0, -1, maximum, alternates.out()), S_OK);
     LONG count = 0;
@@ -175,6 +193,71 @@ TEST_F(InkObjects, LineAlternatesOfATwoLineAlternate) {
     texts.emplace_back(text.view());
   }
   EXPECT_EQ(texts, (std::vector<std::u16string>{u"LC", u"7"}));
+}
+
+// The best alternate names the strokes it reads by their numbers in the ink; what it leaves unread
+// (a line no character fits, a shape beside a word that none fits, dots far from the writing) is not
+// among them.
+TEST_F(InkObjects, TheBestAlternateNamesTheStrokesItReads) {
+  ink::installRecognizer({"Latin", {0x409}});
+  ink::installRecognizer({"Zen", {0x411}});
+  const double size = 60;
+  const auto latin = [&](const char16_t* text, double x, double y) { return ink::testing::writeText(text, 0x409, size, {x, y}); };
+  const ink::Strokes dots = {{{900, 700}, {902, 701}}, {{20, 900}, {21, 902}}, {{1100, 40}, {1101, 42}}};
+  struct Part {
+    ink::Strokes strokes;
+    bool read;
+  };
+  struct Case {
+    const char* what;
+    LONG language;
+    std::vector<Part> parts;  // in writing order
+    const char16_t* text;     // the best alternate's text
+  };
+  const Case cases[] = {
+      {"a word", 0x409, {{latin(u"Hello", 30, 30), true}}, u"Hello"},
+      {"three lines, the middle one a hatched square", 0x409,
+       {{latin(u"Hello", 30, 30), true},
+        {ink::testing::hatched({40, 30 + 1.6 * size}, size, size), false},
+        {latin(u"Go 42", 30, 30 + 3.2 * size), true}},
+       u"Hello\r\n\r\nGo 42"},
+      {"a word with a hatched square beside it", 0x409,
+       {{latin(u"Yes", 30, 30), true}, {ink::testing::hatched({30 + 4 * size, 30}, size, size), false}},
+       u"Yes"},
+      {"a word and stray dots far from it", 0x409, {{latin(u"Hello", 30, 30), true}, {dots, false}}, u"Hello"},
+      {"dots first, then the word", 0x409, {{dots, false}, {latin(u"Hello", 30, 30), true}}, u"Hello"},
+      {"Japanese: every stroke", 0x411, {{ink::testing::writeText(u"\u5341\n\u4eba", 0x411), true}}, u"\u5341\r\n\u4eba"},
+  };
+  for (const Case& c : cases) {
+    ink::Strokes page;
+    std::vector<LONG> wanted;
+    for (const Part& part : c.parts) {
+      for (const ink::Stroke& stroke : part.strokes) {
+        page.push_back(stroke);
+        if (part.read) wanted.push_back(static_cast<LONG>(page.size()));
+      }
+    }
+    ComPtr<IInkRecognitionAlternate> best = bestAlternate(c.language, page);
+    ASSERT_TRUE(best) << c.what;
+    com::Bstr text;
+    ASSERT_EQ(best->get_String(text.out()), S_OK);
+    EXPECT_EQ(std::u16string(text.view()), c.text) << c.what;
+    ComPtr<IInkStrokes> read;
+    ASSERT_EQ(best->get_Strokes(read.out()), S_OK) << c.what;
+    LONG count = -1;
+    ASSERT_EQ(read->get_Count(&count), S_OK);
+    std::vector<LONG> ids;
+    for (LONG i = 0; i < count; ++i) {
+      ComPtr<IInkStrokeDisp> stroke;
+      ASSERT_EQ(read->Item(i, stroke.out()), S_OK);
+      LONG id = 0;
+      ASSERT_EQ(stroke->get_ID(&id), S_OK);
+      ids.push_back(id);
+    }
+    EXPECT_EQ(ids, wanted) << c.what;
+    ComPtr<IInkStrokeDisp> beyond;
+    EXPECT_EQ(read->Item(count, beyond.out()), E_INVALIDARG) << c.what;
+  }
 }
 
 TEST_F(InkObjects, CreateStrokeRefusesPacketsItCannotRead) {

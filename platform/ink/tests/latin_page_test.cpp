@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "handwriting_generator.h"
+#include "hostile_ink.h"
 #include "latin_test_support.h"
 #include "recognition_engine.h"
 
@@ -17,6 +18,7 @@ namespace ink {
 namespace {
 
 using testing::HandwritingGenerator;
+using testing::hatched;
 using testing::WritingStyle;
 
 constexpr unsigned kEnglish = 0x409;
@@ -46,17 +48,6 @@ Stroke scribble(Point from, double width, double height, int lines) {
     }
   }
   return stroke;
-}
-
-// Eight strokes across and eight down a box, crossing each other: one shape that no character of as
-// many strokes fits.
-Strokes hatched(Point from, double width, double height) {
-  Strokes strokes;
-  for (int i = 0; i < 8; ++i) {
-    strokes.push_back({{from.x, from.y + height * i / 7}, {from.x + width, from.y + height * i / 7}});
-    strokes.push_back({{from.x + width * i / 7, from.y}, {from.x + width * i / 7, from.y + height}});
-  }
-  return strokes;
 }
 
 const std::u16string kPage[] = {u"Hello world", u"minimum 2024", u"The quick fox", u"jumps over",

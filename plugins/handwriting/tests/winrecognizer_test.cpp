@@ -53,6 +53,36 @@ TEST_F(WinRecognizerTest, StrokesWithoutPointsAreLeftOut) {
   EXPECT_EQ(expected.value(0), "47");
 }
 
+// The strokes a candidate reads are the host's, counted with the strokes the ink never got (no points,
+// no numbers); dots far from the writing are not read.
+TEST_F(WinRecognizerTest, EachCandidateTellsWhichOfTheHostsStrokesItReads) {
+  installRecognizers({{kEnglishUs}});
+  CWinRecognizer recognizer;
+  const double nan = std::nan("");
+  QList<QVector<QPointF>> strokes = written(u"47", kEnglishUs);
+  const int writing = strokes.size();
+  strokes.insert(0, {});
+  strokes.insert(2, {QPointF(nan, nan)});
+  strokes.append({QPointF(1400, 1000), QPointF(1402, 1001)});
+  strokes.append({QPointF(1500, 20), QPointF(1501, 22)});
+  QVector<int> wanted;
+  for (int i = 0; i < strokes.size(); ++i) {
+    if (i != 0 && i != 2 && i < writing + 2) wanted.append(i);
+  }
+  const QStringList candidates = recognizer.recognize(strokes);
+  ASSERT_EQ(candidates.value(0), "47");
+  for (int i = 0; i < candidates.size(); ++i) {
+    QVector<int> read;
+    ASSERT_TRUE(recognizer.strokesRead(i, &read)) << i;
+    EXPECT_EQ(read, wanted) << qPrintable(candidates[i]);
+  }
+  QVector<int> read;
+  EXPECT_FALSE(recognizer.strokesRead(candidates.size(), &read));
+  EXPECT_FALSE(recognizer.strokesRead(-1, &read));
+  EXPECT_TRUE(recognizer.recognize({{}}).isEmpty());
+  EXPECT_FALSE(recognizer.strokesRead(0, &read)) << "nothing is left of the last recognition";
+}
+
 TEST_F(WinRecognizerTest, ATwoLineAlternateIsOneCandidateJoinedByCrLf) {
   installRecognizers({{kEnglishUs}});
   CWinRecognizer recognizer;

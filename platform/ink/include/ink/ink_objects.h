@@ -38,6 +38,8 @@ constexpr InkRecognitionStatus IRS_NoMatch = 2;   // some character matches no g
 
 struct IInkStrokeDisp : IUnknown {
   virtual HRESULT get_PointCount(LONG* count) = 0;
+  // The stroke's number in its ink: 1 for the first one created, and so on.
+  virtual HRESULT get_ID(LONG* id) = 0;
 
  protected:
   ~IInkStrokeDisp() = default;
@@ -46,6 +48,8 @@ struct IInkStrokeDisp : IUnknown {
 // A snapshot of the strokes of an ink.
 struct IInkStrokes : IUnknown {
   virtual HRESULT get_Count(LONG* count) = 0;
+  // E_INVALIDARG outside 0 .. count - 1.
+  virtual HRESULT Item(LONG index, IInkStrokeDisp** stroke) = 0;
 
  protected:
   ~IInkStrokes() = default;
@@ -84,6 +88,9 @@ struct IInkRecognitionAlternate : IUnknown {
   virtual HRESULT get_String(BSTR* text) = 0;
   // One alternate per line of this one.
   virtual HRESULT get_LineAlternates(IInkRecognitionAlternates** lines) = 0;
+  // The strokes this alternate reads; ink it leaves unread (a scribble, stray marks) is not among them.
+  // A line alternate answers the strokes of the alternate it belongs to.
+  virtual HRESULT get_Strokes(IInkStrokes** strokes) = 0;
 
  protected:
   ~IInkRecognitionAlternate() = default;
