@@ -87,10 +87,7 @@ protected:
   }
   QString awaitLine(const QString& start, int timeoutMs = kLongWaitMs) { return session.awaitLine({start}, timeoutMs); }
   void TearDown() override {
-    if (session.host.state() != QProcess::NotRunning) {
-      session.host.kill();
-      session.host.waitForFinished();
-    }
+    session.end();
     ink::uninstallRecognizers();
     ink::unregisterInkObjects();
   }

@@ -51,7 +51,9 @@ inline int writeInk(const ink::Strokes& strokes, const QString& path) {
 
 class HostSession {
 public:
-  ~HostSession() {
+  ~HostSession() { end(); }
+  // Kills a host that is still running and waits until it has gone.
+  void end() {
     if (host.state() != QProcess::NotRunning) {
       host.kill();
       host.waitForFinished();

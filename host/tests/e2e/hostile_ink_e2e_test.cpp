@@ -20,7 +20,13 @@ namespace {
 
 const char kPackage[] = "jp.zaviravoror.HandwritingRecognition-2.2";
 const int kLongWaitMs = 120000;
+// What a user waits at the most in an optimised build. The sanitizers' checks make recognition two to
+// three times slower, so that build is given three times as long.
+#ifdef __SANITIZE_ADDRESS__
+const qint64 kConversionMs = 3 * 10000;
+#else
 const qint64 kConversionMs = 10000;
+#endif
 const qint64 kMostMemoryKb = 1 << 20;
 
 using hoste2e::builtPath;
@@ -58,10 +64,7 @@ protected:
     ini.write(QStringLiteral("[RECOGNIZER]\nLANG_ID=%1\nENABLED=1\n").arg(std::get<0>(GetParam()).lcid).toUtf8());
   }
   void TearDown() override {
-    if (session.host.state() != QProcess::NotRunning) {
-      session.host.kill();
-      session.host.waitForFinished();
-    }
+    session.end();
     ink::uninstallRecognizers();
     ink::unregisterInkObjects();
   }

@@ -202,7 +202,7 @@ void keepBest(std::vector<LineReading>& readings, size_t limit) {
     if (!added) it->second = std::min(it->second, reading.cost);
   }
   readings.clear();
-  for (const auto& [text, cost] : cheapest) readings.push_back({text, cost});
+  for (const auto& [text, cost] : cheapest) readings.push_back({text, cost, {}});
   std::stable_sort(readings.begin(), readings.end(), [](const LineReading& a, const LineReading& b) { return a.cost < b.cost; });
   if (readings.size() > limit) readings.resize(limit);
 }
@@ -477,7 +477,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
     }
   }
   std::vector<LineReading> readings;
-  for (const ReadingPaths::Reading& reading : paths.settle(groups.size(), limit)) readings.push_back({paths.textOf(reading), reading.cost});
+  for (const ReadingPaths::Reading& reading : paths.settle(groups.size(), limit)) readings.push_back({paths.textOf(reading), reading.cost, {}});
   keepBest(readings, limit);
   if (!readings.empty()) {
     const double cut = readings.front().cost * (1 + kAlternateCutRelative) + kAlternateCutAbsolute;
