@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests that once failed now and then on a busy machine many times in a row, while spinning
 # processes keep every core busy. Not part of CI: a full run takes a long while.
-#   scripts/flaky_under_load.sh [runs] [spinners] [build folder]
+#   scripts/flaky_under_load.sh [runs] [spinners] [build folder] [pattern]
 # Defaults: 1000 runs, 32 spinners, build-asan. Each test program runs its tests repeated in one
 # process; the programs run side by side. Exit code non-zero when any run failed.
 set -euo pipefail
@@ -9,6 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000}
 spinners=${2:-32}
 build=${3:-$top/build-asan}
+only=${4:-.}  # runs only the tests whose "program filter" line matches this extended pattern
 logs=$(mktemp -d)
 
 spinning=()
@@ -33,6 +34,9 @@ tests=(
   "player_tests ReceiverStart.PlayerWithoutReceiverGivesUpTheSingleInstanceMutex"
   "player_tests FramePixels.APictureTakenIsNeverTornNorChangedWhileThePlayerGoesOn"
 )
+chosen=()
+for entry in "${tests[@]}"; do grep -qE -- "$only" <<<"$entry" && chosen+=("$entry"); done
+tests=("${chosen[@]}")
 running=()
 for entry in "${tests[@]}"; do
   read -r program filter <<<"$entry"
@@ -46,9 +50,9 @@ for i in "${!running[@]}"; do
   status=0
   wait "${running[$i]}" || status=$?
   suite=${filter%%.*}; log="$logs/$program.${suite//\//_}.log"
-  passed=$(grep -c '^\[  PASSED  \]' "$log" || true)
+  repeated=$(grep -c '^\[==========\] .* ran\.' "$log" || true)
   failures=$(grep -c '^\[  FAILED  \] .*ms)$' "$log" || true)
-  echo "$program $filter: $passed of $runs repetitions passed, $failures failed test runs, exit $status (log $log)"
-  if ((status != 0 || passed != runs)); then failed=1; fi
+  echo "$program $filter: $repeated of $runs repetitions ran, $failures test runs failed, exit $status (log $log)"
+  if ((status != 0 || failures != 0 || repeated != runs)); then failed=1; fi
 done
 exit $failed

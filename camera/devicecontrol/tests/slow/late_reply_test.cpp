@@ -13,7 +13,9 @@ TEST_P(LateReply, IsDroppedWithTheOldChannel) {
   // commands get the usual one, so that a loaded machine does not fail them.
   open(model);
   setTransferTimeout(*transport, kShortTransferTimeoutMs);
-  simCamera->inject(camsim::Fault::delayed(camsim::FaultTarget::Command, 0xE0, 900));
+  // Far later than the time-out, so that a reader descheduled for a while on a loaded machine still
+  // starts its wait long before the reply.
+  simCamera->inject(camsim::Fault::delayed(camsim::FaultTarget::Command, 0xE0, 2000));
   const DWORD zoomTele = model == 2 ? DEVCTL_M_ZOOM_TELE : DEVCTL_L_ZOOM_TELE;
   EXPECT_EQ(devctl::asResult(DEVERR_READ_FAILED), camera->Control(zoomTele, nullptr));
   setTransferTimeout(*transport, AbstDevice::kTransferTimeoutMs);
