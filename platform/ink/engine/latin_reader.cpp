@@ -388,11 +388,21 @@ Strokes characterOf(const std::vector<LinePart>& parts, size_t from, size_t to, 
   return strokes;
 }
 
-// Ink laid out as one group no wider than a character.
-bool isLoneShape(const std::vector<Line>& lines) {
-  if (lines.size() != 1 || lines.front().size() != 1) return false;
-  const Box box = boundsOf(lines.front().front());
-  return box.width() <= kWidestCharacter * box.height();
+// Ink laid out as one group no wider than a character, or as two that may be the parts of one written
+// carelessly apart: both about as tall as the whole, next to each other, together no wider than a letter.
+bool mayBeLoneShape(const std::vector<Line>& lines) {
+  constexpr double kWidestParted = 1.3;   // in heights of the whole
+  constexpr double kTallestPart = 0.6;    // each part at least this share of the whole's height
+  constexpr double kWidestBlank = 0.15;   // between them, in heights of the whole
+  if (lines.size() != 1 || lines.front().empty() || lines.front().size() > 2) return false;
+  const Line& line = lines.front();
+  Box box = boundsOf(line.front());
+  if (line.size() == 1) return box.width() <= kWidestCharacter * box.height();
+  const Box first = box, second = boundsOf(line.back());
+  box = {std::min(first.left, second.left), std::min(first.top, second.top), std::max(first.right, second.right),
+         std::max(first.bottom, second.bottom)};
+  return box.width() <= kWidestParted * box.height() && first.height() >= kTallestPart * box.height() &&
+         second.height() >= kTallestPart * box.height() && second.left - first.right <= kWidestBlank * box.height();
 }
 
 // The strokes of a line's groups, but for those its reading left unread.
@@ -514,12 +524,17 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   // Each line is read on its own, side by side.
   std::vector<std::vector<LineReading>> perLine = readLatinLines(lines, slantPenalty, maxAlternates);
   // The slant of a lone character rests on a stroke or two: where removing it parts what was written
-  // as one shape, the shape as written may read better.
-  if (isLoneShape(asWritten) && lines.size() == 1 && lines.front().size() > 1) {
-    std::vector<std::vector<LineReading>> whole = readLatinLines(asWritten, kUnknownSlantPenalty, maxAlternates);
+  // as one shape, the shape as written may read better. Two parts side by side may be one character
+  // whose bars or bowls stand off its stem, and read whole the cheaper.
+  if (mayBeLoneShape(asWritten) && lines.size() == 1 && lines.front().size() > 1) {
+    Strokes all;
+    LineIndices asOne(1);
+    for (const Strokes& group : asWritten.front()) all.insert(all.end(), group.begin(), group.end());
+    for (const std::vector<size_t>& group : asWrittenLayout.front()) asOne.front().insert(asOne.front().end(), group.begin(), group.end());
+    std::vector<std::vector<LineReading>> whole = readLatinLines({Line{all}}, kUnknownSlantPenalty, maxAlternates);
     if (!whole.empty() && (perLine.empty() || whole.front().front().cost < perLine.front().front().cost)) {
       perLine = std::move(whole);
-      layout = asWrittenLayout;
+      layout = {asOne};
     }
   }
   if (perLine.empty()) {

@@ -224,6 +224,7 @@ TEST_F(InkObjects, TheBestAlternateNamesTheStrokesItReads) {
       {"a word with a hatched square beside it", 0x409,
        {{latin(u"Yes", 30, 30), true}, {ink::testing::hatched({30 + 4 * size, 30}, size, size), false}},
        u"Yes"},
+      {"a capital whose first stem stands off the rest", 0x409, {{{{{30, 90}, {30, 30}}, {{36, 30}, {56, 90}, {76, 30}, {76, 90}}}, true}}, u"M"},
       {"a word and stray dots far from it", 0x409, {{latin(u"Hello", 30, 30), true}, {dots, false}}, u"Hello"},
       {"dots first, then the word", 0x409, {{dots, false}, {latin(u"Hello", 30, 30), true}}, u"Hello"},
       {"Japanese: every stroke", 0x411, {{ink::testing::writeText(u"\u5341\n\u4eba", 0x411), true}}, u"\u5341\r\n\u4eba"},
