@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <numeric>
 
-#include "child_process.h"
+#include "receiver_list_lock_holder.h"
 #include "memo_app.h"
 #include "root_manager.h"
 #include "velliqor/offscreen.h"
@@ -22,12 +22,7 @@ TEST(ReceiverStart, PlayerWithoutReceiverGivesUpTheSingleInstanceMutex) {
   char name[] = "player_tests";
   char* argv[] = {name, nullptr};
   auto application = std::make_unique<QApplication>(argc, argv);
-  testenv::ChildProcess holder([](testenv::ChildProcess::Channel& channel) {
-    wox::Mutex lock(wox::kReceiverListMutex, 1000);
-    channel.signal();
-    channel.await();
-    return 0;
-  });
+  testenv::ChildProcess holder(testenv::holdReceiverListLock);
   ASSERT_TRUE(holder.channel().await());
   winsys::ManualClock clock;
   {

@@ -3,19 +3,14 @@
 
 #include <chrono>
 
-#include "child_process.h"
+#include "../receiver_list_lock_holder.h"
 #include "wox/exception.h"
 #include "wox/interproc_messages.h"
 #include "wox/interproc_receiver.h"
 #include "wox/mutex.h"
 
 TEST(ReceiverListLock, HeldByAnotherProcessForTooLongGivesMutexTimeout) {
-  testenv::ChildProcess holder([](testenv::ChildProcess::Channel& channel) {
-    wox::Mutex lock(wox::kReceiverListMutex, 1000);
-    channel.signal();
-    channel.await();
-    return 0;
-  });
+  testenv::ChildProcess holder(testenv::holdReceiverListLock);
   ASSERT_TRUE(holder.channel().await());
   wox::InterProcMsgReceiver receiver;
   const auto start = std::chrono::steady_clock::now();
