@@ -317,12 +317,15 @@ protected:
     return waitFor([&] { return hasEnded(players[0]); }, 10000) ? players[0] : 0;
   }
   // Ended whole: its files, sockets and locks closed (a zombie at most), not only its program let go.
+  // The main thread turns zombie before the other threads have ended, and they share its files: the
+  // files close with the last thread, so the main thread must also be the only one left.
   static bool hasEnded(int pid) {
     QFile stat(QString("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return true;
     const QByteArray fields = stat.readAll();
     const int end = fields.lastIndexOf(')');
-    return end < 0 || end + 2 >= fields.size() || fields[end + 2] == 'Z' || fields[end + 2] == 'X';
+    const bool zombie = end < 0 || end + 2 >= fields.size() || fields[end + 2] == 'Z' || fields[end + 2] == 'X';
+    return zombie && QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() <= 1;
   }
   bool anotherPlayerRuns(int gone) {
     return waitFor([&] { return runningPlayers().size() == 1 && runningPlayers()[0] != gone; }, 20000);
