@@ -79,4 +79,10 @@ bool processAlive(ProcessIdentity identity) {
   return identityOf(pid, line.startTicks) == identity;
 }
 
+bool processStopped(std::uint32_t pid) {
+  if (pid == 0 || pid > 0x7FFFFFFFu) return false;
+  const char state = readStat(pid).state;
+  return state == 'T' || state == 't';
+}
+
 }  // namespace winsys

@@ -89,7 +89,9 @@ bool peerIsSameUser(int fd) {
   return credentials.uid == geteuid();
 }
 
-UniqueFd connectTo(DWORD window) {
+}  // namespace
+
+UniqueFd connectToWindow(DWORD window) {
   const std::string path = windowSocketPath(window);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -101,8 +103,6 @@ UniqueFd connectTo(DWORD window) {
   if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return UniqueFd();
   return fd;
 }
-
-}  // namespace
 
 ThreadQueue::ThreadQueue()
     : thread_(currentThreadId()),
@@ -328,7 +328,7 @@ void ThreadQueue::closeChannel(std::uint64_t channelId) {
 std::uint64_t ThreadQueue::outgoingChannel(DWORD window) {
   auto it = outgoing_.find(window);
   if (it != outgoing_.end()) return it->second;
-  UniqueFd fd = connectTo(window);
+  UniqueFd fd = connectToWindow(window);
   if (!fd) return 0;
   return addChannel(ChannelKind::kOutgoing, window, std::move(fd));
 }

@@ -119,4 +119,8 @@ private:
   bool shutDown_ = false;
 };
 
+// A connection to the socket of a window, of this process or another; closed when nobody listens.
+// Non-blocking: a window that is gone, or whose thread has stopped accepting, fails at once.
+UniqueFd connectToWindow(DWORD window);
+
 }  // namespace winsys::detail

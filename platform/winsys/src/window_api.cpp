@@ -165,24 +165,24 @@ BOOL IsWindow(HWND window) {
   const DWORD id = hwndId(window);
   if (id == 0) return FALSE;
   if (winsys::detail::findWindow(id)) return TRUE;
-  // A window of another process: its socket must accept a connection.
-  const std::string path = winsys::windowSocketPath(id);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return FALSE;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  return fd && ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  return static_cast<bool>(winsys::detail::connectToWindow(id));
 }
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
-  const std::optional<winsys::detail::WindowRecord> record = winsys::detail::findWindow(hwndId(window));
-  if (!record) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+  const DWORD id = hwndId(window);
+  if (const std::optional<winsys::detail::WindowRecord> record = winsys::detail::findWindow(id)) {
+    if (processId) *processId = static_cast<DWORD>(getpid());
+    return record->thread;
   }
-  if (processId) *processId = static_cast<DWORD>(getpid());
-  return record->thread;
+  // A window of another process: the process that listens on its socket. Its thread is not known
+  // here, so the result stays 0.
+  ucred owner{};
+  socklen_t length = sizeof owner;
+  const UniqueFd fd = id == 0 ? UniqueFd() : winsys::detail::connectToWindow(id);
+  if (fd && getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &owner, &length) == 0 && owner.pid > 0 && processId)
+    *processId = static_cast<DWORD>(owner.pid);
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return 0;
 }
 
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {

@@ -1,5 +1,6 @@
 // A process's identity outlives neither the process nor a reuse of its pid.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +40,29 @@ TEST(ProcessLiveness, AliveOnlyWhileTheSameProcessRuns) {
   EXPECT_FALSE(winsys::processAlive(other));
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST(ProcessLiveness, StoppedOnlyWhileASignalHoldsIt) {
+  EXPECT_FALSE(winsys::processStopped(static_cast<std::uint32_t>(getpid())));
+  EXPECT_FALSE(winsys::processStopped(0));
+  ChildProcess child([](ChildProcess::Channel& channel) {
+    channel.await();
+    return 0;
+  });
+  const auto pid = static_cast<std::uint32_t>(child.pid());
+  const auto stateBecomes = [&](bool stopped) {
+    siginfo_t seen{};
+    return waitid(P_PID, pid, &seen, (stopped ? WSTOPPED : WCONTINUED) | WNOWAIT) == 0 &&
+           winsys::processStopped(pid) == stopped;
+  };
+  EXPECT_FALSE(winsys::processStopped(pid));
+  ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+  EXPECT_TRUE(stateBecomes(true));
+  ASSERT_EQ(kill(static_cast<pid_t>(pid), SIGCONT), 0);
+  EXPECT_TRUE(stateBecomes(false));
+  child.channel().signal();
+  EXPECT_EQ(child.wait(), 0);
+  EXPECT_FALSE(winsys::processStopped(pid)) << "an ended process is not stopped";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Windows and messages between processes: a forked child plays the peer.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "test_env.h"
 #include "window_fixture.h"
 #include "winsys/errors.h"
+#include "winsys/process_liveness.h"
 #include "winsys/runtime.h"
 #include "winsys/window.h"
 
@@ -107,6 +110,33 @@ TEST(WindowAcrossProcesses, SendPostAndQuit) {
   ASSERT_TRUE(PostMessageA(window, kStop, 0, 0));
   EXPECT_EQ(child.wait(), 0);
   EXPECT_FALSE(IsWindow(window));
+}
+
+// The process behind another process's window is known (its thread is not): a caller can tell a
+// peer held by a signal, which would answer nothing, from one that is slow.
+TEST(WindowAcrossProcesses, TheProcessOfAnotherProcesssWindowIsKnown) {
+  ValuePipe pipe;
+  ChildProcess child([&](ChildProcess::Channel&) { return serveWindow(pipe); });
+  std::uint32_t id = 0;
+  ASSERT_TRUE(pipe.receive(id));
+  const HWND window = hwndFromId(id);
+  DWORD process = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(window, &process), 0u);
+  EXPECT_EQ(process, static_cast<DWORD>(child.pid()));
+
+  ASSERT_EQ(kill(child.pid(), SIGSTOP), 0);
+  siginfo_t stopped{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child.pid()), &stopped, WSTOPPED | WNOWAIT), 0);
+  EXPECT_TRUE(IsWindow(window)) << "a stopped process's window still takes connections";
+  EXPECT_TRUE(winsys::processStopped(process));
+  ASSERT_EQ(kill(child.pid(), SIGCONT), 0);
+  EXPECT_FALSE(winsys::processStopped(process));
+
+  ASSERT_TRUE(PostMessageA(window, kStop, 0, 0));
+  EXPECT_EQ(child.wait(), 0);
+  process = 0;
+  GetWindowThreadProcessId(window, &process);
+  EXPECT_EQ(process, 0u);
 }
 
 TEST(WindowAcrossProcesses, DeadPeerFailsAtOnce) {

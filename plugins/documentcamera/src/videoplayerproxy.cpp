@@ -13,6 +13,7 @@
 #include "winsys/clock.h"
 #include "winsys/handles.h"
 #include "winsys/process.h"
+#include "winsys/process_liveness.h"
 #include "wox/exception.h"
 #include "wox/interproc_receiver.h"
 #include "wox/interproc_sender.h"
@@ -101,7 +102,7 @@ VideoPlayerProxy::~VideoPlayerProxy() {
 std::string VideoPlayerProxy::receiverName() const { return receiver_ ? receiver_->getReceiverName() : std::string(); }
 
 int VideoPlayerProxy::request(const char* bytes, unsigned length, std::string* text) {
-  if (!sender_) return E_FAIL;
+  if (!sender_ || playerIsStopped()) return E_FAIL;
   try {
     const std::vector<char> message(bytes, bytes + length);
     std::vector<char> reply;
@@ -144,7 +145,7 @@ int VideoPlayerProxy::sendActionWithString(short code, const QString& argument, 
 
 void VideoPlayerProxy::query(char code, std::vector<char>& reply) {
   reply.clear();
-  if (!sender_ || lostPlayer()) return;
+  if (!sender_ || lostPlayer() || playerIsStopped()) return;
   try {
     const std::vector<char> message{static_cast<char>(MSG_KIND_QUERY), code};
     if (!sender_->request(message, reply, kRequestTimeoutMs)) reply.clear();
@@ -164,6 +165,17 @@ int VideoPlayerProxy::sendConnect() {
 bool VideoPlayerProxy::playerIsThere() {
   try {
     return sender_ && sender_->refresh() && IsWindow(sender_->getWindow());
+  } catch (...) {
+    return false;
+  }
+}
+
+bool VideoPlayerProxy::playerIsStopped() {
+  try {
+    if (!sender_->getWindow()) sender_->refresh();
+    DWORD process = 0;
+    GetWindowThreadProcessId(sender_->getWindow(), &process);
+    return winsys::processStopped(process);
   } catch (...) {
     return false;
   }
@@ -192,7 +204,8 @@ int VideoPlayerProxy::connectWithReceiver(HWND parent, bool startWhenAbsent) {
   try {
     makeReceiver(parent);
     result = sendConnect();
-    if (result != 0 && startWhenAbsent) result = startAndRetryConnect();
+    // A stopped player still holds its single instance: a new one could not start.
+    if (result != 0 && startWhenAbsent && !playerIsStopped()) result = startAndRetryConnect();
   } catch (...) {
     result = E_FAIL;
   }

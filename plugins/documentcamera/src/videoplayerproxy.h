@@ -104,6 +104,9 @@ public:
   // window no longer taking connections), until the next connect: no request then waits for an
   // answer that cannot come. Commands, not queries, have the owner page start it again.
   bool lostPlayer();
+  // Held by a signal or a debugger: it answers nothing until it goes on, and a request would hold
+  // the host for the whole time-out, so none is sent meanwhile.
+  bool playerIsStopped();
 
   void onData(const std::vector<char>& message) override;
 

@@ -17,4 +17,8 @@ ProcessIdentity currentProcessIdentity();
 // to another process. A process that cannot be looked at counts as running.
 bool processAlive(ProcessIdentity identity);
 
+// True while the process is held by a signal or a debugger (SIGSTOP, SIGTSTP, a trace stop): it
+// answers nothing until it goes on. False for a running, ended or unknown process.
+bool processStopped(std::uint32_t pid);
+
 }  // namespace winsys

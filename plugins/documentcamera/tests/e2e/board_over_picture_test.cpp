@@ -682,6 +682,33 @@ TEST_P(ShownPageTroubleTest, APulledCameraIsToldAndTheReplugPlaysAgain) {
   screen->capture(shot("camera-back"));
 }
 
+// A player held by a signal answers nothing: the host does not wait for it, says that no picture
+// comes, and plays on once the player goes on.
+TEST_P(ShownPageTroubleTest, AStoppedPlayerHoldsNeitherTheHostNorThePictureOnceItGoesOn) {
+  openCameraPage();
+  ASSERT_TRUE(pictureIsLive());
+  const QList<int> players = runningPlayers();
+  ASSERT_EQ(players.size(), 1);
+  ASSERT_EQ(::kill(players[0], SIGSTOP), 0);
+  struct GoesOnAtTheEnd {
+    int pid;
+    ~GoesOnAtTheEnd() { ::kill(pid, SIGCONT); }
+  } goesOn{players[0]};
+
+  for (const QString& button : {"bar 1", "bar 2", "bar 1"}) {
+    const qint64 answeredAfter = pressAndTimeTheAnswer(board->locate(button).center());
+    EXPECT_GE(answeredAfter, 0) << button.toStdString();
+    EXPECT_LT(answeredAfter, 2000) << button.toStdString();
+  }
+  EXPECT_FALSE(board->runUntil("where text The camera is not connected.", QRegularExpression("\\d"), 5000).isEmpty());
+  screen->capture(shot("player-stopped"));
+  EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
+
+  ASSERT_EQ(::kill(players[0], SIGCONT), 0);
+  EXPECT_TRUE(pictureIsLive());
+  EXPECT_EQ(runningPlayers(), players) << "the same player plays on";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ShownPageTroubleTest, ::testing::Values(Desktop::Plain, Desktop::WindowManager),
                          desktopName);
 
