@@ -29,6 +29,8 @@ namespace {
 
 const char kTrace[] = "topiczamo";
 const char kCalibrateAction[] = "settings.calibrate";
+// How long a page that ends waits for a player it has just started, to close it.
+constexpr std::uint64_t kStartedPlayerWaitMs = 10000;
 
 QRect screenGeometry() { return CVelliqor::getMultiMonitorManager()->getScreenGeometry(-1); }
 
@@ -93,6 +95,8 @@ CTopicZamoOhc::~CTopicZamoOhc() {
   m_revival.cancel();
   m_watch.stop();
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  // A player started for this page would otherwise come up after it, open the camera and stay.
+  proxy->awaitStartingPlayer(kStartedPlayerWaitMs);
   proxy->stop();
   proxy->releaseSource(m_deviceName);
   proxy->closePlayer();

@@ -198,19 +198,23 @@ int VideoPlayerProxy::connectPlayer(HWND parent) {
 
 int VideoPlayerProxy::connectOnce(HWND parent) { return connectWithReceiver(parent, false); }
 
-int VideoPlayerProxy::connectWithReceiver(HWND parent, bool startWhenAbsent) {
+int VideoPlayerProxy::awaitStartingPlayer(std::uint64_t limitMs) {
+  return starting_ ? connectWithReceiver(nullptr, false, limitMs) : 0;
+}
+
+int VideoPlayerProxy::connectWithReceiver(HWND parent, bool startWhenAbsent, std::uint64_t retryMs) {
   if (receiver_) dropReceiver();
   int result = E_FAIL;
   try {
     makeReceiver(parent);
-    result = sendConnect();
+    result = retryMs > 0 ? retryConnect(retryMs) : sendConnect();
     // A stopped player still holds its single instance: a new one could not start.
     if (result != 0 && startWhenAbsent && !playerIsStopped()) result = startAndRetryConnect();
   } catch (...) {
     result = E_FAIL;
   }
   if (result != 0 && receiver_) dropReceiver();
-  if (result == 0) lost_ = false;
+  if (result == 0) lost_ = starting_ = false;
   return result;
 }
 
@@ -225,7 +229,9 @@ void VideoPlayerProxy::makeReceiver(HWND parent) {
 bool VideoPlayerProxy::launchPlayer() {
   const QString program = zamopaths::findPlayerProgram();
   // The one empty argument makes the player open the camera at once.
-  return !program.isEmpty() && launcher()(program, QStringList{QString()});
+  if (program.isEmpty() || !launcher()(program, QStringList{QString()})) return false;
+  starting_ = true;
+  return true;
 }
 
 std::vector<short> VideoPlayerProxy::endRevival() {
@@ -241,16 +247,20 @@ void VideoPlayerProxy::carryOut(const std::vector<short>& commands) {
 }
 
 int VideoPlayerProxy::startAndRetryConnect() {
-  const std::uint64_t started = proxyClock().nowMs();
   if (!launchPlayer()) return E_FAIL;
+  const int result = retryConnect(kConnectLimitMs);
+  if (result == 0) proxyClock().sleepMs(kSettleAfterStartMs);
+  return result;
+}
+
+int VideoPlayerProxy::retryConnect(std::uint64_t limitMs) {
+  const std::uint64_t started = proxyClock().nowMs();
   int result = sendConnect();
-  while (result != 0) {
-    if (ticksApart(proxyClock().nowMs(), started) > kConnectLimitMs) return result;
+  while (result != 0 && ticksApart(proxyClock().nowMs(), started) <= limitMs) {
     proxyClock().sleepMs(kConnectRetryMs);
     result = sendConnect();
   }
-  proxyClock().sleepMs(kSettleAfterStartMs);
-  return 0;
+  return result;
 }
 
 int VideoPlayerProxy::open(const QString& source) {

@@ -92,6 +92,10 @@ public:
   // Starting the player again without holding the caller: one connect attempt (0: connected; else no
   // receiver is kept), the start of the program, and the state read once the player has opened.
   int connectOnce(HWND parent);
+  // When a player this proxy started has not answered yet, connects to it, trying for up to limitMs
+  // (on the proxy's clock) without starting another, so that a page that ends meanwhile can still
+  // close it. 0 when connected or when no player is starting.
+  int awaitStartingPlayer(std::uint64_t limitMs);
   bool launchPlayer();
   void refreshState() { state_ = getState(); }
   // While the owner page brings a gone player back, the commands given meanwhile (actions without
@@ -118,12 +122,14 @@ private:
   int sendConnect();
   // A new receiver with an automatic name, started; throws when it cannot be.
   void makeReceiver(HWND parent);
-  // Connects through a new receiver, starting the player when it does not answer and asked to;
-  // no receiver is kept on failure.
-  int connectWithReceiver(HWND parent, bool startWhenAbsent);
+  // Connects through a new receiver, starting the player when it does not answer and asked to, or
+  // retrying for up to retryMs; no receiver is kept on failure.
+  int connectWithReceiver(HWND parent, bool startWhenAbsent, std::uint64_t retryMs = 0);
   // True while the player's receiver is listed and its window takes connections.
   bool playerIsThere();
   int startAndRetryConnect();
+  // Sends the connect until the player answers or limitMs have passed: 0, or the last failure.
+  int retryConnect(std::uint64_t limitMs);
   int waitWhileClosed(int timeoutMs);
   void onEvent(std::istream& in);
 
@@ -133,6 +139,7 @@ private:
   CTopicZamoOhc* owner_ = nullptr;
   bool reviving_ = false;
   bool lost_ = false;
+  bool starting_ = false;  // a player was started and has not answered a connect yet
   std::vector<short> deferred_;
   // Serves this thread's message queue from the Qt event loop, from the first connect on.
   std::unique_ptr<qtglue::MessagePump> pump_;

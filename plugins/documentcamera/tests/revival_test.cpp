@@ -15,6 +15,7 @@
 #include "velliqor/gui.h"
 #include "velliqor/velliqor.h"
 #include "velliqor/workspace.h"
+#include "winsys/clock.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int kActionScaleUp = 116;  // FakePlayer::codes(): actions as 100 + co
 constexpr int kActionPlay = 104;
 constexpr int kActionPause = 105;
 constexpr int kActionOpen = 109;
+constexpr int kActionClosePlayer = 103;
 
 class RevivalTest : public DocCamTest {
 protected:
@@ -144,6 +146,27 @@ TEST_F(RevivalTest, ALeftPageDoesNotStartItsGonePlayer) {
   QTest::qWait(800);
   EXPECT_EQ(launches, 0);
   EXPECT_FALSE(VideoPlayerProxy::instance()->reviving());
+}
+
+// The host quits (the page ends) right after a command started a new player: that player would come
+// up after the host, open the camera and stay. The page waits for it and closes it.
+TEST_F(RevivalTest, APageThatEndsWhileItsNewPlayerStartsClosesThatPlayer) {
+  winsys::ManualClock clock;
+  VideoPlayerProxy::setClock(&clock);
+  CTopicZamoOhc* page = showCameraPage();
+  newPlayer.refuseConnects = 2;  // still starting for two more tries when the page ends
+  player.reset();
+  page->play();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return launches == 1; }, 5000));
+  ASSERT_TRUE(player);
+
+  ASSERT_TRUE(workspace()->closeCurrentTopic());
+  VideoPlayerProxy::setClock(nullptr);
+  const std::vector<int> codes = player->codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), kActionClosePlayer), codes.end());
+  EXPECT_EQ(player->connects(), 3);
+  EXPECT_EQ(clock.sleeps(), std::vector<DWORD>({500, 500}));
+  EXPECT_EQ(launches, 1);
 }
 
 using PictureWatchTest = DocCamTest;

@@ -420,6 +420,19 @@ TEST_F(CameraPageLifeTest, NothingOfAKilledPlayerStaysOnceTheHostHasQuit) {
   EXPECT_EQ(runtimeObjects().join(' ').toStdString(), "");
 }
 
+// The host quits right after a press started a new player, before that player answers: it is closed
+// with the host instead of coming up alone with the camera.
+TEST_F(CameraPageLifeTest, APlayerStartedJustBeforeTheHostQuitsEndsWithIt) {
+  openCameraPage();
+  const QPoint pause = board->locate("bar 1").center();
+  const int gone = killThePlayer();
+  ASSERT_NE(gone, 0);
+  screen->click(pause);
+  ASSERT_TRUE(anotherPlayerRuns(gone));
+  EXPECT_EQ(board->quit(), 0) << board->errors().toStdString();
+  EXPECT_TRUE(waitFor([&] { return runningPlayers().isEmpty(); }, 10000)) << "a player runs on without the host";
+}
+
 // A program stopped while it holds a kind's folder lock keeps neither the host nor the player from
 // starting: what needs the lock fails after a bounded wait and says which lock kept it; once the
 // program goes on, the camera page plays.
