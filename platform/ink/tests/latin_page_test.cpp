@@ -238,6 +238,13 @@ char16_t shapeOf(char16_t c) {
   return c;
 }
 
+// Misreadings as wanted>read, each with its count when it happened more than once.
+std::string listedOf(const std::map<std::string, int>& misses) {
+  std::string listed;
+  for (const auto& [miss, count] : misses) listed += miss + (count > 1 ? "x" + std::to_string(count) : "") + " ";
+  return listed;
+}
+
 TEST(LatinPage, CharactersWrittenAloneByACarelessHand) {
   // Bowls and bars that miss their stems by up to a quarter of the width, turned by up to 5 degrees,
   // narrow and wide, shaken; every size and slant of the generator.
@@ -261,8 +268,7 @@ TEST(LatinPage, CharactersWrittenAloneByACarelessHand) {
       if (!firstRight) ++misses[utf8(std::u16string(1, c)) + ">" + (alternates.empty() ? "" : joined(alternates.front()))];
     }
   }
-  std::string listed;
-  for (const auto& [miss, count] : misses) listed += miss + (count > 1 ? "x" + std::to_string(count) : "") + " ";
+  const std::string listed = listedOf(misses);
   const double firstShare = static_cast<double>(first) / total;
   RecordProperty("first", std::to_string(firstShare));
   std::printf("careless lone characters: %.3f first, %.3f offered\n", firstShare, static_cast<double>(offered) / total);
@@ -271,6 +277,41 @@ TEST(LatinPage, CharactersWrittenAloneByACarelessHand) {
   // strokes whose parts stand apart read as two characters (M as 19 or PI, N as IV, H as 14).
   EXPECT_GE(firstShare, 0.895) << listed;
   EXPECT_GE(static_cast<double>(offered) / total, 0.96) << listed;
+}
+
+TEST(LatinPage, CharactersWrittenCloseStayTwoCharacters) {
+  // Two characters written close, neat or careless, can look like one letter whose parts stand apart
+  // (hl or 1-1 like H, IV like N, 19 like M, 13 like B): they are still read as two. Counted as for a
+  // lone character, by shape (l, I and 1 alike; 0 and o alike).
+  const std::u16string pairs[] = {u"hl", u"lo", u"13", u"19", u"14", u"PI", u"IV", u"IR", u"Il",
+                                  u"10", u"11", u"ll", u"H1", u"-1", u"1-1", u"1(", u"lc", u"Ic"};
+  HandwritingGenerator generator(2026);
+  int right = 0, total = 0;
+  std::map<std::string, int> misses;
+  for (const std::u16string& pair : pairs) {
+    for (const double gap : {0.05, 0.1, -1.0}) {  // in capital heights; -1: the hand's own
+      for (int i = 0; i < 4; ++i) {
+        WritingStyle written = i < 2 ? generator.randomStyle() : generator.carelessStyle();
+        written.mouse = i % 2 == 0;
+        written.letterGap = gap;
+        const auto alternates = alternatesOf(generator.writeLine(pair, written));
+        const std::u16string read = alternates.empty() || alternates.front().size() != 1 ? u"" : alternates.front().front();
+        bool same = read.size() == pair.size();
+        for (size_t k = 0; same && k < pair.size(); ++k) same = shapeOf(read[k]) == shapeOf(pair[k]);
+        ++total;
+        right += same;
+        if (!same) ++misses[utf8(pair) + ">" + utf8(read)];
+      }
+    }
+  }
+  const std::string listed = listedOf(misses);
+  const double share = static_cast<double>(right) / total;
+  RecordProperty("right", std::to_string(share));
+  std::printf("close pairs: %.3f right\n", share);
+  // 82 in a hundred read right; the pairs still read as one character are mostly written a twentieth
+  // of a letter's height apart or less (13 as B, IV as N, IR as R, PI as H), and a dash before a
+  // digit can read as d.
+  EXPECT_GE(share, 0.8) << listed;
 }
 
 }  // namespace
