@@ -15,6 +15,7 @@
 #include "latin_classifier.h"
 #include "letter_cuts.h"
 #include "line_fallback.h"
+#include "parted_letters.h"
 #include "word_gaps.h"
 #include "writing_slant.h"
 
@@ -52,6 +53,11 @@ constexpr size_t kMatchedForPieces = 20;
 constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
 constexpr double kLeadOutReach = 0.5;  // and how far from its end a ligature may leave it
 constexpr size_t kNoStroke = static_cast<size_t>(-1);
+// Two groups read whole as written when they are no farther apart than this (in heights of the whole);
+// up to three, closed up, when no farther apart than this and the closed reading costs this much less.
+constexpr double kWholeBlank = 0.15;
+constexpr double kClosedBlank = 0.2;
+constexpr double kClosedMargin = 0.01;
 
 // Where the line runs: y of the baseline and the height of a capital, in the ink's units.
 struct LineGuide {
@@ -388,23 +394,6 @@ Strokes characterOf(const std::vector<LinePart>& parts, size_t from, size_t to, 
   return strokes;
 }
 
-// Ink laid out as one group no wider than a character, or as two that may be the parts of one written
-// carelessly apart: both about as tall as the whole, next to each other, together no wider than a letter.
-bool mayBeLoneShape(const std::vector<Line>& lines) {
-  constexpr double kWidestParted = 1.3;   // in heights of the whole
-  constexpr double kTallestPart = 0.6;    // each part at least this share of the whole's height
-  constexpr double kWidestBlank = 0.15;   // between them, in heights of the whole
-  if (lines.size() != 1 || lines.front().empty() || lines.front().size() > 2) return false;
-  const Line& line = lines.front();
-  Box box = boundsOf(line.front());
-  if (line.size() == 1) return box.width() <= kWidestCharacter * box.height();
-  const Box first = box, second = boundsOf(line.back());
-  box = {std::min(first.left, second.left), std::min(first.top, second.top), std::max(first.right, second.right),
-         std::max(first.bottom, second.bottom)};
-  return box.width() <= kWidestParted * box.height() && first.height() >= kTallestPart * box.height() &&
-         second.height() >= kTallestPart * box.height() && second.left - first.right <= kWidestBlank * box.height();
-}
-
 // The strokes of a line's groups, but for those its reading left unread.
 void appendReadStrokes(const LineIndices& line, const std::vector<size_t>& unreadGroups, std::vector<size_t>& strokes) {
   for (size_t g = 0; g < line.size(); ++g) {
@@ -525,16 +514,29 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
   std::vector<std::vector<LineReading>> perLine = readLatinLines(lines, slantPenalty, maxAlternates);
   // The slant of a lone character rests on a stroke or two: where removing it parts what was written
   // as one shape, the shape as written may read better. Two parts side by side may be one character
-  // whose bars or bowls stand off its stem, and read whole the cheaper.
-  if (mayBeLoneShape(asWritten) && lines.size() == 1 && lines.front().size() > 1) {
-    Strokes all;
+  // whose bars or bowls stand off its stem, and read whole the cheaper; up to three parts pushed back
+  // together may read clearly better as one letter than apart.
+  if (lines.size() == 1 && lines.front().size() > 1) {
+    const double partedCost = perLine.empty() ? std::numeric_limits<double>::max() : perLine.front().front().cost;
     LineIndices asOne(1);
-    for (const Strokes& group : asWritten.front()) all.insert(all.end(), group.begin(), group.end());
-    for (const std::vector<size_t>& group : asWrittenLayout.front()) asOne.front().insert(asOne.front().end(), group.begin(), group.end());
-    std::vector<std::vector<LineReading>> whole = readLatinLines({Line{all}}, kUnknownSlantPenalty, maxAlternates);
-    if (!whole.empty() && (perLine.empty() || whole.front().front().cost < perLine.front().front().cost)) {
-      perLine = std::move(whole);
-      layout = {asOne};
+    for (const std::vector<size_t>& group : layout.front()) asOne.front().insert(asOne.front().end(), group.begin(), group.end());
+    if (mayBeOneCharacter(lines, 3, kClosedBlank)) {
+      std::vector<std::vector<LineReading>> closed = readLatinLines({Line{closedUp(lines.front())}}, kUnknownSlantPenalty, maxAlternates);
+      if (!closed.empty() && closed.front().front().text.size() == 1 && closed.front().front().cost + kClosedMargin < partedCost) {
+        perLine = std::move(closed);
+        layout = {asOne};
+      }
+    }
+    if (mayBeOneCharacter(asWritten, 2, kWholeBlank)) {
+      Strokes all;
+      LineIndices writtenAsOne(1);
+      for (const Strokes& group : asWritten.front()) all.insert(all.end(), group.begin(), group.end());
+      for (const std::vector<size_t>& group : asWrittenLayout.front()) writtenAsOne.front().insert(writtenAsOne.front().end(), group.begin(), group.end());
+      std::vector<std::vector<LineReading>> whole = readLatinLines({Line{all}}, kUnknownSlantPenalty, maxAlternates);
+      if (!whole.empty() && (perLine.empty() || whole.front().front().cost < perLine.front().front().cost)) {
+        perLine = std::move(whole);
+        layout = {writtenAsOne};
+      }
     }
   }
   if (perLine.empty()) {
