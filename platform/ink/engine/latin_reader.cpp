@@ -47,6 +47,7 @@ constexpr double kUnmistakableShape = 0.025;  // for one too wide to be a charac
 constexpr double kJoinedStrokeWidth = 0.8;
 constexpr double kJoinedStrokeHeight = 0.5;  // and this high (no bar of an = or dash)
 constexpr double kLowPointDepth = 0.12;
+constexpr double kLigatureLow = 0.4;  // a ligature's low point lies in this lowest share of the letters it joins
 constexpr size_t kMostLowPoints = 40;  // beyond this a stroke is a scribble, not a word
 constexpr double kSkippedPiece = 0.1;  // a piece read as no character costs this
 constexpr size_t kMatchedForPieces = 20;
@@ -296,12 +297,20 @@ bool hasJoinedLetters(const std::vector<Line>& lines) {
 }
 
 // The group's strokes as parts, those written over several letters cut at their low points, left to right.
+// In a group no wider than one character, a low point high above its foot lies inside a letter (the
+// bottom of the V of an M), not on a ligature sagging toward the baseline between two: no cut there.
 std::vector<LinePart> cutOf(const Strokes& group, double height, size_t& nextStroke) {
+  const Box whole = boundsOf(group);
+  const bool oneCharacterWide = whole.width() <= kWidestCharacter * whole.height();
   std::vector<LinePart> cut;
   for (const Stroke& stroke : group) {
     const Box box = boundsOf(stroke);
     const bool overLetters = box.width() >= kJoinedStrokeWidth * height && box.height() >= kJoinedStrokeHeight * height;
-    const std::vector<size_t> lows = overLetters ? lowPointsOf(stroke, kLowPointDepth * height) : std::vector<size_t>{};
+    std::vector<size_t> lows = overLetters ? lowPointsOf(stroke, kLowPointDepth * height) : std::vector<size_t>{};
+    if (oneCharacterWide) {
+      lows.erase(std::remove_if(lows.begin(), lows.end(), [&](size_t k) { return stroke[k].y < whole.bottom - kLigatureLow * whole.height(); }),
+                 lows.end());
+    }
     if (lows.empty() || lows.size() > kMostLowPoints) {
       cut.emplace_back(Strokes{stroke});
       continue;
