@@ -521,6 +521,17 @@ Recognition recognizeLatin(const Strokes& strokes, size_t maxAlternates) {
 
   // Each line is read on its own, side by side.
   std::vector<std::vector<LineReading>> perLine = readLatinLines(lines, slantPenalty, maxAlternates);
+  // On too little evidence of slant a lone line is read as written; but where removing the slant
+  // parts it into more groups (a dash that the flag of the 1 after it reaches back over), it is also
+  // read upright and the cheaper reading kept.
+  if (!slanted && parted <= before && lines.size() == 1 && upright.size() == 1 && upright.front().size() > lines.front().size()) {
+    std::vector<std::vector<LineReading>> apart = readLatinLines(upright, slantPenalty, maxAlternates);
+    if (!apart.empty() && (perLine.empty() || apart.front().front().cost < perLine.front().front().cost)) {
+      perLine = std::move(apart);
+      lines = upright;
+      layout = uprightLayout;
+    }
+  }
   // The slant of a lone character rests on a stroke or two: where removing it parts what was written
   // as one shape, the shape as written may read better. Two parts side by side may be one character
   // whose bars or bowls stand off its stem, and read whole the cheaper; up to three parts pushed back

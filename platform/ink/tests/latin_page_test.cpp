@@ -309,10 +309,10 @@ TEST(LatinPage, CharactersWrittenCloseStayTwoCharacters) {
   const double share = static_cast<double>(right) / total;
   RecordProperty("right", std::to_string(share));
   std::printf("close pairs: %.3f right\n", share);
-  // 82 in a hundred read right; the pairs still read as one character are mostly written a twentieth
-  // of a letter's height apart or less (13 as B, IV as N, IR as R, PI as H), and a dash before a
-  // digit can read as d.
-  EXPECT_GE(share, 0.8) << listed;
+  // 85 in a hundred read right; the pairs still read as one character are mostly written a twentieth
+  // of a letter's height apart or less (13 as B, IV as N, IR as R, PI as H); others read as two
+  // other characters (H1 as 141, 19 as U).
+  EXPECT_GE(share, 0.83) << listed;
 }
 
 }  // namespace
