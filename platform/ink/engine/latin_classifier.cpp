@@ -33,6 +33,11 @@ constexpr double kTemplateLine = 0.75;
 // An end standing free, or touching ink, where the template's does not; counted up to a few.
 constexpr double kEndMismatch = 0.006;
 constexpr double kMostEndsAmiss = 2;
+// Characters this close to the best are told apart by the way their strokes run too, each difference
+// (0 to 2) costing this.
+constexpr double kCloseToBest = 0.03;
+constexpr double kDirectionWeight = 0.1;
+constexpr double kStraightInk = 1.35;  // ink length, in the character's larger sides
 
 // The side below which a stroke of these strokes is a dot.
 double dotSideOf(const Strokes& strokes, double lineUnit) {
@@ -116,16 +121,39 @@ LatinClassifier::LatinClassifier() {
     if (known == characters_.end()) {
       characters_.push_back(shape.text);
       mostStrokes_.push_back(0);
+      variantsOf_.emplace_back();
     }
     mostStrokes_[index] = std::max(mostStrokes_[index], shape.strokes.size());
     const Box box = boundsOf(shape.strokes);
     const double dotSide = dotSideOf(shape.strokes, kTemplateLine);
     for (double degrees : kSlantDegrees) {
       const double slant = std::tan(degrees * M_PI / 180);
-      variants_.push_back({index, slant, makeCloud(slanted(shape.strokes, slant), kMarkSide), box.top, box.bottom,
-                           dotsOf(shape.strokes, dotSide), freeEndsOf(shape.strokes, dotSide)});
+      const Strokes leaning = slanted(shape.strokes, slant);
+      variantsOf_[index].push_back(variants_.size());
+      variants_.push_back({index, slant, makeCloud(leaning, kMarkSide), box.top, box.bottom, dotsOf(shape.strokes, dotSide),
+                           freeEndsOf(shape.strokes, dotSide), strokeDirectionsOf(leaning)});
     }
   }
+}
+
+// Among the characters about as close as the best, the way the pen runs decides: each pays for running
+// otherwise than the one that runs most alike. Ink hardly longer than its box is large is a line or a
+// mark, whose way the cloud already shows.
+void LatinClassifier::rescoreByDirections(const Strokes& strokes, const std::vector<bool>& offered, double bound,
+                                          std::vector<CharacterMatch>& best) const {
+  const StrokeDirections own = strokeDirectionsOf(strokes);
+  if (own.length < kStraightInk) return;
+  std::vector<std::pair<size_t, double>> close;  // (character, difference)
+  double least = std::numeric_limits<double>::max();
+  for (size_t i = 0; i < best.size(); ++i) {
+    if (!offered[i] || best[i].distance > bound + kCloseToBest) continue;
+    // Against whichever of the character's allographs and slants runs most alike.
+    double difference = std::numeric_limits<double>::max();
+    for (size_t v : variantsOf_[i]) difference = std::min(difference, directionDifference(own, variants_[v].directions));
+    close.emplace_back(i, difference);
+    least = std::min(least, difference);
+  }
+  for (const auto& [character, difference] : close) best[character].distance += kDirectionWeight * (difference - least);
 }
 
 std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, const ClassifyOptions& options) const {
@@ -179,9 +207,15 @@ std::vector<CharacterMatch> LatinClassifier::classify(const Strokes& strokes, co
   }
   bound = std::numeric_limits<double>::max();
   for (const CharacterMatch& match : best) bound = std::min(bound, match.distance);
+  // Which characters are offered is decided by their shapes alone; the way their strokes run only
+  // reorders them.
+  const double cut = std::min(kUnlike, bound + kCutAbsolute + kCutRelative * bound);
+  std::vector<bool> offered(best.size());
+  for (size_t i = 0; i < best.size(); ++i) offered[i] = best[i].distance <= cut;
+  rescoreByDirections(strokes, offered, bound, best);
   std::vector<CharacterMatch> result;
-  for (const CharacterMatch& match : best) {
-    if (match.distance <= std::min(kUnlike, bound + kCutAbsolute + kCutRelative * bound)) result.push_back(match);
+  for (size_t i = 0; i < best.size(); ++i) {
+    if (offered[i]) result.push_back(best[i]);
   }
   std::sort(result.begin(), result.end(), [](const CharacterMatch& a, const CharacterMatch& b) { return a.distance < b.distance; });
   return result;

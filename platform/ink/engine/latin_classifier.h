@@ -7,6 +7,7 @@
 
 #include "ink_geometry.h"
 #include "point_cloud.h"
+#include "stroke_directions.h"
 
 namespace ink {
 
@@ -33,6 +34,8 @@ public:
 
 private:
   LatinClassifier();
+  void rescoreByDirections(const Strokes& strokes, const std::vector<bool>& offered, double bound,
+                           std::vector<CharacterMatch>& best) const;
 
   struct Variant {
     std::size_t character = 0;  // index into characters_
@@ -42,9 +45,11 @@ private:
     double bottom = 0;
     std::size_t dots = 0;
     std::size_t ends = 0;  // stroke ends touching no other ink
+    StrokeDirections directions;
   };
   std::vector<char16_t> characters_;
   std::vector<std::size_t> mostStrokes_;  // per character, of its allographs
+  std::vector<std::vector<std::size_t>> variantsOf_;  // per character, into variants_
   std::vector<Variant> variants_;
 };
 

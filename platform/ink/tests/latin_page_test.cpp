@@ -272,12 +272,11 @@ TEST(LatinPage, CharactersWrittenAloneByACarelessHand) {
   const double firstShare = static_cast<double>(first) / total;
   RecordProperty("first", std::to_string(firstShare));
   std::printf("careless lone characters: %.3f first, %.3f offered\n", firstShare, static_cast<double>(offered) / total);
-  // Read right first 91 times in a hundred (the aim is 95): what still fails are mostly shapes
-  // close to another (B and 8, Y and y, Z and 2, 5 and S, Q and 0, W and N) and letters of several
-  // strokes whose parts, even pushed back together, read better apart (M as 19 or PI, N as IV or Il, H as
-  // 1-1, E as a comma and dashes, Y as an apostrophe and a bracket).
-  EXPECT_GE(firstShare, 0.905) << listed;
-  EXPECT_GE(static_cast<double>(offered) / total, 0.96) << listed;
+  // Read right first 95 times in a hundred: what still fails are mostly letters of several strokes
+  // whose parts stand apart read as two characters (M as 19 or PI, N as IV, H as 1-1, E as bars) and a
+  // few shapes close to another (5 and S, Q and 0, Y and y).
+  EXPECT_GE(firstShare, 0.945) << listed;
+  EXPECT_GE(static_cast<double>(offered) / total, 0.97) << listed;
 }
 
 TEST(LatinPage, CharactersWrittenCloseStayTwoCharacters) {

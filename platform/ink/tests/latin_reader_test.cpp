@@ -9,6 +9,7 @@
 #include "handwriting_generator.h"
 #include "latin_test_support.h"
 #include "recognition_engine.h"
+#include "stroke_paths.h"
 
 namespace ink {
 namespace {
@@ -173,6 +174,57 @@ TEST(LatinReader, CapitalsAndSmallLettersOfOneShapeAreToldBySize) {
     const std::vector<std::u16string> read = readings(generator.writeLine(word, style(60, 10, true)));
     ASSERT_FALSE(read.empty()) << utf8(word);
     EXPECT_EQ(utf8(read.front()), utf8(word));
+  }
+}
+
+TEST(LatinReader, ShapesCloseToAnotherAreToldByTheWayTheirStrokesRun) {
+  // Written alone, with no line to size them by: O, 0 and o are one shape, S and s another.
+  struct Case {
+    const char* readAs;  // any of these
+    const char* path;    // in units of the character's height
+  };
+  const Case cases[] = {
+      {"B", "M .05 0 L .05 1 M .12 0 C .6 0 .6 .48 .12 .5 C .7 .5 .7 1 .12 1"},
+      {"B", "M .05 1 L .05 0 C .55 0 .6 .45 .1 .5 C .7 .5 .7 1 .05 1"},
+      {"8", "M .5 .1 C .3 -.05 .05 .05 .1 .25 C .15 .45 .6 .5 .6 .75 C .6 1 .05 1 .05 .75 C .05 .5 .5 .45 .5 .1"},
+      {"8", "A .3 .25 .2 .25 0 360 A .3 .75 .25 .25 270 630"},
+      {"Z", "M .02 .02 L .62 0 L .04 .98 L .64 1"},
+      {"Z", "M 0 .04 L .6 0 L .06 .95 L .6 1"},
+      {"2", "M .05 .25 C .1 0 .6 0 .55 .3 C .5 .5 .2 .7 .02 1 L .62 1"},
+      {"5", "M .6 0 L .15 0 L .1 .42 C .4 .3 .65 .5 .6 .72 C .55 1 .2 1 .02 .88"},
+      {"5", "M .15 0 L .1 .42 C .4 .3 .65 .5 .6 .72 C .55 1 .2 1 .02 .88 M .2 0 L .62 .02"},
+      {"Ss", "M .6 .1 C .5 -.05 .05 -.05 .08 .22 C .1 .45 .6 .45 .62 .72 C .65 1 .15 1.05 .02 .85"},
+      {"Y", "M 0 0 L .35 .5 L .7 0 M .35 .5 L .35 1"},
+      {"Y", "M .02 0 L .33 .48 M .7 0 L .37 .5 L .37 1"},
+      {"D", "M .05 0 L .05 1 M .12 0 C .8 0 .8 1 .12 1"},
+      {"O0o", "A .35 .5 .35 .5 0 360"},
+      {"G", "M .7 .15 C .55 -.05 .05 0 .05 .5 C .05 1 .6 1.05 .7 .62 L .4 .62"},
+      {"E", "M .6 0 L .05 0 L .05 1 L .6 1 M .1 .5 L .5 .5"},
+      {"Q", "A .35 .5 .35 .5 0 360 M .5 .75 L .78 1.02"},
+      {"X", "M 0 0 L .65 1 M .62 0 L .02 1"},
+      {"W", "M 0 0 L .2 1 L .43 .3 L .66 1 L .86 0"},
+  };
+  // Each as written, turned a little either way, narrower and wider.
+  struct Hand {
+    double degrees, width;
+  };
+  const Hand hands[] = {{0, 1}, {-4, 1}, {4, 1}, {0, 0.85}, {0, 1.15}};
+  for (const Case& c : cases) {
+    for (const Hand& hand : hands) {
+      const double turn = hand.degrees * M_PI / 180;
+      Strokes strokes = parseStrokePath(c.path);
+      for (Stroke& stroke : strokes) {
+        for (Point& p : stroke) {
+          const double x = (p.x - 0.35) * hand.width, y = p.y - 0.5;
+          p = {100 + 80 * (x * std::cos(turn) - y * std::sin(turn)), 100 + 80 * (x * std::sin(turn) + y * std::cos(turn))};
+        }
+      }
+      const std::vector<std::u16string> read = readings(strokes);
+      ASSERT_FALSE(read.empty()) << c.path;
+      const std::string first = utf8(read.front());
+      EXPECT_TRUE(first.size() == 1 && std::string(c.readAs).find(first) != std::string::npos)
+          << c.path << " turned " << hand.degrees << " width " << hand.width << " read " << first;
+    }
   }
 }
 
