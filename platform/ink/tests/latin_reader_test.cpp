@@ -177,7 +177,7 @@ TEST(LatinReader, CapitalsAndSmallLettersOfOneShapeAreToldBySize) {
   }
 }
 
-TEST(LatinReader, ShapesCloseToAnotherAreToldByTheWayTheirStrokesRun) {
+TEST(LatinReader, ShapesCloseToAnotherAreToldApart) {
   // Written alone, with no line to size them by: O, 0 and o are one shape, S and s another.
   struct Case {
     const char* readAs;  // any of these
@@ -201,6 +201,7 @@ TEST(LatinReader, ShapesCloseToAnotherAreToldByTheWayTheirStrokesRun) {
       {"G", "M .7 .15 C .55 -.05 .05 0 .05 .5 C .05 1 .6 1.05 .7 .62 L .4 .62"},
       {"E", "M .6 0 L .05 0 L .05 1 L .6 1 M .1 .5 L .5 .5"},
       {"Q", "A .35 .5 .35 .5 0 360 M .5 .75 L .78 1.02"},
+      {"Q", "A .35 .5 .35 .5 0 360 M .62 .9 L .88 1.12"},
       {"X", "M 0 0 L .65 1 M .62 0 L .02 1"},
       {"W", "M 0 0 L .2 1 L .43 .3 L .66 1 L .86 0"},
   };
