@@ -246,11 +246,15 @@ private:
     if (children == answered_) return;
     answered_ = children;
     const bool framed = boardTop != board;  // a window manager stacks its frames itself
-    if (boardCovered) {
+    const xcb_window_t picture = children[pictureAt];
+    if (framed && (boardCovered || pictureLeftBehind) && kindOf(picture).marked == picture) {
+      // A picture that no window manager holds is ours to place: one request puts it directly under
+      // the board's frame, so no moment shows it over the board (raising it and then the board would).
+      configure(picture, boardTop, XCB_STACK_MODE_BELOW);
+    } else if (boardCovered) {
       framed ? configure(board, 0, XCB_STACK_MODE_ABOVE)
              : configure(boardTop, children[pictureAt], XCB_STACK_MODE_ABOVE);
     } else if (pictureLeftBehind) {
-      const xcb_window_t picture = children[pictureAt];
       if (framed) {
         configure(kindOf(picture).marked, 0, XCB_STACK_MODE_ABOVE);
         configure(board, 0, XCB_STACK_MODE_ABOVE);

@@ -28,8 +28,11 @@ namespace memo {
 MainFrame::MainFrame(bool popup) : popup_(popup), view_(nullptr), document_(new MemoDoc), devices_(nullptr) {
   RootManager::instance().addFrameContext(this);
   if (popup_) {
-    // A picture under the page's board: it never takes the keyboard from the board.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    // A picture under the page's board: it never takes the keyboard from the board. No window manager
+    // places it (one would map it on top and raise it at will, over the board): the board's program
+    // puts it directly under the board in one request.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                   Qt::X11BypassWindowManagerHint);
     resize(400, 400);
     // Maximised means covering the screen's work area, also where no window manager applies it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());

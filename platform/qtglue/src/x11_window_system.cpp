@@ -151,8 +151,16 @@ private:
     if (covers.empty()) return false;
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
     if (windowManagerRuns()) {
-      // The window manager follows the requests in their order.
-      xcb_configure_window(connection_, picture, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      if (isTopLevel(picture)) {
+        // The manager raises the boards in its own time, one request after the other. The picture it
+        // does not manage goes directly under the lowest board at once, never over it; the boards'
+        // program keeps it there when they have risen.
+        const std::uint32_t underBoard[2] = {covers.front().first, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(connection_, picture, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, underBoard);
+      } else {
+        // A managed picture: the window manager follows the requests in their order.
+        xcb_configure_window(connection_, picture, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+      }
       for (const auto& cover : covers) xcb_configure_window(connection_, cover.second, XCB_CONFIG_WINDOW_STACK_MODE, &above);
       XcbReply<xcb_get_input_focus_reply_t> sent{
           xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)};
@@ -167,6 +175,12 @@ private:
       below = cover.first;
     }
     return succeeded(xcb_ungrab_server_checked(connection_));
+  }
+
+  // A child of the root: no window manager's frame holds it.
+  bool isTopLevel(xcb_window_t window) {
+    XcbReply<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr)};
+    return tree && tree->parent == root_;
   }
 
   // The input field of WM_HINTS; a window without the hint takes input.
