@@ -166,14 +166,11 @@ private:
           xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)};
       return sent.reply != nullptr;
     }
+    // The boards go to the top first and the picture comes up under them: no step puts it over one.
     xcb_grab_server(connection_);
-    xcb_configure_window(connection_, picture, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-    xcb_window_t below = picture;
-    for (const auto& cover : covers) {
-      const std::uint32_t values[2] = {below, XCB_STACK_MODE_ABOVE};
-      xcb_configure_window(connection_, cover.first, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
-      below = cover.first;
-    }
+    for (const auto& cover : covers) xcb_configure_window(connection_, cover.first, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    const std::uint32_t underBoard[2] = {covers.front().first, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(connection_, picture, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, underBoard);
     return succeeded(xcb_ungrab_server_checked(connection_));
   }
 

@@ -11,12 +11,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 #include "camsim/simulator.h"
+#include "stacking_record.h"
 #include "stopped_lock_holder.h"
 #include "test_env.h"
 #include "x_display.h"
@@ -507,26 +506,18 @@ protected:
 TEST_P(WindowOrderTest, ThePlayersWindowNeverCoversTheBoardWhileThePageOpens) {
   const quint64 boardId = boardWindow();
   ASSERT_NE(boardId, 0u);
-  std::atomic<bool> sampling{true};
-  std::atomic<int> samples{0}, covered{0};
-  std::thread sampler([&] {
-    while (sampling) {
-      const quint64 picture = pictureWindow();
-      if (picture) {
-        ++samples;
-        if (screen->isAbove(picture, boardId)) ++covered;
-      }
-      QThread::msleep(100);
-    }
-  });
+  // Every order the server holds, not looks now and then: a window manager's restacking lasts moments.
+  xtest::StackingRecord record(screen->name().toUtf8().constData());
+  ASSERT_TRUE(record.ready());
   const bool shown = chooseTheCameraPage();
   // The page plays: a while more, for the player is brought to the front once it plays.
   QThread::msleep(1500);
-  sampling = false;
-  sampler.join();
   ASSERT_TRUE(shown) << board->errors().toStdString();
-  EXPECT_GT(samples, 5);
-  EXPECT_EQ(covered, 0) << "of " << samples << " samples";
+  xtest::VirtualDisplay& display = screen->display();
+  const xtest::StackingRecord::Count orders = record.count(display.topLevelOf(static_cast<xcb_window_t>(pictureWindow())),
+                                                           display.topLevelOf(static_cast<xcb_window_t>(boardId)));
+  EXPECT_GT(orders.bothShown, 0);
+  EXPECT_EQ(orders.aAbove, 0) << "of " << orders.bothShown << " orders with both shown";
   screen->capture(shot("opened"));
 }
 
@@ -540,6 +531,8 @@ TEST_P(WindowOrderTest, AnotherProgramBroughtToTheFrontStaysThereAndGetsTheKeys)
   xtest::WindowProgram other(screen->display(), "other", 760, 60, 400, 300, xtest::Reports::Keys);
   ASSERT_TRUE(other.ready());
   const quint64 boardId = boardWindow();
+  xtest::StackingRecord record(screen->name().toUtf8().constData());
+  ASSERT_TRUE(record.ready());
   ASSERT_TRUE(chooseTheCameraPage());
   // Choosing the page brings board and picture before the other program.
   EXPECT_TRUE(waitFor([&] { return screen->isAbove(boardId, other.native()); }, 5000));
@@ -580,6 +573,11 @@ TEST_P(WindowOrderTest, AnotherProgramBroughtToTheFrontStaysThereAndGetsTheKeys)
     EXPECT_TRUE(waitFor([&] { return boardDirectlyAbovePicture(boardId, other.native()); }, 5000));
     EXPECT_EQ(board->run("page"), "ZAMO OHC: image");
   }
+  // Nor did the picture show over the board at any moment, as the host came back.
+  xtest::VirtualDisplay& display = screen->display();
+  EXPECT_EQ(record.count(display.topLevelOf(static_cast<xcb_window_t>(pictureWindow())),
+                         display.topLevelOf(static_cast<xcb_window_t>(boardId))).aAbove,
+            0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowOrderTest,
