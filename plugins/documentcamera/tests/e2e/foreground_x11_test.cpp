@@ -21,7 +21,12 @@ TEST_P(BringToFront, ThePlayerComesInFrontOfAnotherProgram) {
   xtest::WindowProgram player(display, "player", 0, 0, 800, 600);
   xtest::WindowProgram other(display, "other", 100, 100, 600, 400);
   ASSERT_TRUE(player.ready() && other.ready());
-  ASSERT_TRUE(xtest::eventually([&] { return display.isAbove(other.native(), player.native()); }));
+  // The other program is in front once it is above the player and, where a window manager runs, also
+  // its active window: the manager stacks a new window before it names it active, and a player that
+  // is still named active counts as in front already (it is not brought there again).
+  ASSERT_TRUE(xtest::eventually([&] {
+    return display.isAbove(other.native(), player.native()) && (!GetParam() || GetForegroundWindow() == other.window());
+  }));
 
   DWORD timeoutBefore = 0;
   foregroundWindowSystem().systemParametersInfo(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeoutBefore, 0);
