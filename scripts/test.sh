@@ -19,10 +19,7 @@ limit=0
 
 cd "$build"
 tests=0
-# A test that fails is run once more: two window-order screen tests under a window manager still fail
-# now and then on a loaded machine (their known flakiness is to be mended, not hidden: the first
-# failure stays in the output). A real fault fails both runs.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:2 "$@" || tests=$?
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@" || tests=$?
 # Repeated here so that the end of the output shows every failure.
 if ((limit != 0)); then
   echo "The message round-trip check FAILED (exit $limit):"
