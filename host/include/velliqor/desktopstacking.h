@@ -6,7 +6,8 @@
 // A picture window (a player's frame, marked on its X window) belongs directly under the board: when
 // one comes up or is raised above the board, the board and the program's other windows are put
 // directly above it; when the board is brought back over other programs, the picture follows it
-// beneath. Nothing else: other programs come and go above the board as the user and the window
+// beneath. Where a window manager frames the board but not the picture, the picture itself is put
+// directly under the board's frame, in one request that never shows it over the board. Nothing else: other programs come and go above the board as the user and the window
 // manager decide, and no window is kept on top. The order is kept on a thread and a display
 // connection of its own, so it holds while the GUI thread waits (a page that opens a player). On
 // other platforms (offscreen tests) all of it does nothing.
