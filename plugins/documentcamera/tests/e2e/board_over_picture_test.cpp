@@ -706,10 +706,10 @@ TEST_P(ShownPageTroubleTest, AStoppedPlayerHoldsNeitherTheHostNorThePictureOnceI
     ~GoesOnAtTheEnd() { ::kill(pid, SIGCONT); }
   } goesOn{players[0]};
 
-  for (const QString& button : {"bar 1", "bar 2", "bar 1"}) {
+  for (const char* button : {"bar 1", "bar 2", "bar 1"}) {
     const qint64 answeredAfter = pressAndTimeTheAnswer(board->locate(button).center());
-    EXPECT_GE(answeredAfter, 0) << button.toStdString();
-    EXPECT_LT(answeredAfter, 2000) << button.toStdString();
+    EXPECT_GE(answeredAfter, 0) << button;
+    EXPECT_LT(answeredAfter, 2000) << button;
   }
   EXPECT_FALSE(board->runUntil("where text The camera is not connected.", QRegularExpression("\\d"), 5000).isEmpty());
   screen->capture(shot("player-stopped"));
