@@ -118,6 +118,22 @@ LRESULT onPostMessage(HWND window, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+// A box is modal: while it shows, its event loop serves the next messages. A peer that keeps sending
+// messages that fail (or a listener that keeps failing) would stack one box and one nested loop per
+// message until the stack runs out; so a thread shows one such box at a time, and what fails
+// meanwhile is only refused.
+thread_local bool errorBoxShown = false;
+
+void showError(const char* text) {
+  if (errorBoxShown) return;
+  errorBoxShown = true;
+  try {
+    MessageBoxA(nullptr, text, "ERROR", MB_OK);
+  } catch (...) {
+  }
+  errorBoxShown = false;
+}
+
 }  // namespace
 
 LRESULT receiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -134,9 +150,9 @@ LRESULT receiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       default: return DefWindowProcA(window, message, wParam, lParam);
     }
   } catch (const Throwable& error) {
-    MessageBoxA(nullptr, error.message().c_str(), "ERROR", MB_OK);
+    showError(error.message().c_str());
   } catch (...) {
-    MessageBoxA(nullptr, "Caught unexpected exception in receiverProc", "ERROR", MB_OK);
+    showError("Caught unexpected exception in receiverProc");
   }
   return resultOnThrow;
 }

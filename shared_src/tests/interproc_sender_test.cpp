@@ -289,6 +289,64 @@ TEST(Receiver, ForgedSectionsAreRefusedWithoutTouchingMoreThanTheSection) {
   EXPECT_EQ(listener.maxReplies[0], 60u);
 }
 
+// A box that serves the messages coming while it shows, as a modal box does: the first one shown
+// brings another forged message in.
+class ReenteringBoxSink : public winsys::MessageBoxSink {
+public:
+  explicit ReenteringBoxSink(std::function<void()> meanwhile) : meanwhile_(std::move(meanwhile)) {}
+  int show(const winsys::MessageBoxRequest& request) override {
+    texts.push_back(request.text);
+    if (texts.size() == 1) meanwhile_();
+    return IDOK;
+  }
+  std::vector<std::string> texts;
+
+private:
+  std::function<void()> meanwhile_;
+};
+
+TEST(Receiver, FailuresWhileAnErrorBoxShowsAreRefusedWithoutAnotherBox) {
+  RecordingListener listener;
+  listener.answer = [](const std::vector<char>&) -> std::vector<char> { throw wox::LogicError(WOX_LOCATED("listener failed")); };
+  wox::InterProcMsgReceiver receiver("t", "flooded", true);
+  ASSERT_TRUE(receiver.start(nullptr, nullptr, &listener));
+  const HWND window = receiver.getWindow();
+  const std::string name = wox::interproc::sectionName(window, 0xABC);
+  // The forged message names a section that does not exist; the second failure is the listener's.
+  struct Case {
+    std::string during;
+    std::function<void()> send;
+  } cases[] = {
+      {"a forged message", [&] { SendMessageCallbackA(window, wox::WM_INTERPROC_REQUEST_DATA, 64, 0xABC, keepResult, 0); }},
+      {"a failing listener", [&] {
+         wox::SharedMemory section;
+         char* view = static_cast<char*>(section.create(name, 64));
+         const std::uint32_t count = 1;
+         std::memcpy(view, &count, sizeof count);
+         SendMessageCallbackA(window, wox::WM_INTERPROC_REQUEST_DATA, 64, 0xABC, keepResult, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.during);
+    LRESULT meanwhile = 12345;
+    ReenteringBoxSink boxes([&] {
+      lastResult = 12345;
+      c.send();
+      meanwhile = lastResult;
+    });
+    winsys::ScopedMessageBoxSink scope(boxes);
+    lastResult = 12345;
+    ASSERT_TRUE(SendMessageCallbackA(window, wox::WM_INTERPROC_REQUEST_DATA, 1028, 0xABC, keepResult, 0));
+    EXPECT_EQ(lastResult, -1);
+    EXPECT_NE(meanwhile, 12345);  // answered at once, not after a box of its own
+    EXPECT_EQ(boxes.texts.size(), 1u);
+
+    // Once the box is gone, the next failure shows again.
+    ASSERT_TRUE(SendMessageCallbackA(window, wox::WM_INTERPROC_REQUEST_DATA, 1028, 0xABC, keepResult, 0));
+    EXPECT_EQ(boxes.texts.size(), 2u);
+  }
+}
+
 // A sender aimed at a receiver that never answers, with time on a manual clock.
 struct SenderWait : testing::Test {
   HeldReceiver deaf{"peer"};
