@@ -126,12 +126,11 @@ thread_local bool errorBoxShown = false;
 
 void showError(const char* text) {
   if (errorBoxShown) return;
-  errorBoxShown = true;
-  try {
-    MessageBoxA(nullptr, text, "ERROR", MB_OK);
-  } catch (...) {
-  }
-  errorBoxShown = false;
+  struct Showing {
+    Showing() { errorBoxShown = true; }
+    ~Showing() { errorBoxShown = false; }
+  } showing;
+  MessageBoxA(nullptr, text, "ERROR", MB_OK);
 }
 
 }  // namespace
