@@ -11,7 +11,7 @@
 
 namespace memo {
 
-MemoLogic::MemoLogic() = default;
+MemoLogic::MemoLogic() : hostWatch_([this] { closeMainFrame(); }) {}
 
 MemoLogic::~MemoLogic() { stop(); }
 
@@ -43,6 +43,10 @@ int MemoLogic::start() {
   }
   receiver_.reset();
   return -1;
+}
+
+void MemoLogic::closeMainFrame() {
+  if (MainFrame* mainFrame = frame()) PostMessageA(mainFrame->window(), WM_CLOSE, 0, 0);
 }
 
 bool MemoLogic::isStarted() const { return receiver_ && receiver_->isStarted(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host_watch.h"
 #include "winsys/types.h"
 #include "winsys/window.h"
 #include "wox/event_source.h"
@@ -61,6 +62,7 @@ public:
   int onEvent(void* sender, int eventId, void* param) override;
   void onRequest(const std::vector<char>& request, std::vector<char>& reply, unsigned maxReply) override;
   LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam, int* handled) override;
+  const HostWatch& hostWatch() const { return hostWatch_; }
 
 private:
   _FRAME_CONTEXT* context() const;
@@ -70,6 +72,7 @@ private:
   void perform(std::int16_t code, const std::string& argument, int& result, std::string& text, MainFrame* mainFrame,
                MovieView* v, MovieCtl* source);
   void onDeviceChange();
+  void closeMainFrame();
 
   double zoom_ = 1.0;
   double previousZoom_ = 1.0;
@@ -77,6 +80,7 @@ private:
   QPointer<MainFrame> delegatorFrame_;
   std::shared_ptr<wox::InterProcMsgReceiver> receiver_;
   std::shared_ptr<wox::InterProcMsgSender> sender_;
+  HostWatch hostWatch_;
 };
 
 }  // namespace memo

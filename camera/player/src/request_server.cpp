@@ -33,6 +33,18 @@ bool actionHasArgument(std::int16_t code) {
 
 void writeInt(std::ostream& out, std::int32_t value) { wox::writeValue(out, value); }
 
+// The process of the page behind a receiver; 0 when it cannot be told.
+winsys::ProcessIdentity processOfReceiver(wox::InterProcMsgSender& sender) {
+  try {
+    sender.refresh();
+    DWORD process = 0;
+    GetWindowThreadProcessId(sender.getWindow(), &process);
+    return winsys::processIdentityOf(process);
+  } catch (...) {
+    return 0;
+  }
+}
+
 void handOver(wox::omemstream& out, std::vector<char>& reply, unsigned maxReply) {
   unsigned size = 0;
   char* bytes = out.detach(size);
@@ -97,7 +109,7 @@ void MemoLogic::perform(std::int16_t code, const std::string& argument, int& res
       if (mainFrame) mainFrame->hide();
       break;
     case ACTION_CLOSE_PLAYER:
-      if (mainFrame) PostMessageA(mainFrame->window(), WM_CLOSE, 0, 0);
+      closeMainFrame();
       break;
     case ACTION_PLAY:
       if (v) v->play();
@@ -151,6 +163,7 @@ void MemoLogic::onRequest(const std::vector<char>& request, std::vector<char>& r
       wox::readString(in, receiverPart);
       if (!in || !isValidReceiverPart(receiverPart)) return;
       sender_ = std::make_shared<wox::InterProcMsgSender>(kPlayerProcessName, receiverPart, kMessageBufferSize);
+      hostWatch_.watch(processOfReceiver(*sender_));
       writeInt(out, 0);
     } else if (kind == MSG_KIND_ACTION) {
       std::int16_t code = 0;

@@ -69,6 +69,13 @@ ProcessIdentity currentProcessIdentity() {
   return cached.identity;
 }
 
+ProcessIdentity processIdentityOf(std::uint32_t pid) {
+  if (pid == 0 || pid > 0x7FFFFFFFu) return 0;
+  const StatLine line = readStat(pid);
+  if (!line.readable || line.state == 'Z' || line.state == 'X') return 0;
+  return identityOf(pid, line.startTicks);
+}
+
 bool processAlive(ProcessIdentity identity) {
   const auto pid = static_cast<std::uint32_t>(identity & 0xFFFFFFFFu);
   if (pid == 0 || pid > 0x7FFFFFFFu) return false;

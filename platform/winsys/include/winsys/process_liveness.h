@@ -13,6 +13,10 @@ using ProcessIdentity = std::uint64_t;
 // The calling process's identity (taken anew in a forked child).
 ProcessIdentity currentProcessIdentity();
 
+// The identity of the process that runs with this pid now; 0 when there is none or it cannot be
+// looked at.
+ProcessIdentity processIdentityOf(std::uint32_t pid);
+
 // False once the process has ended (also while it waits, a zombie, to be reaped) or its pid belongs
 // to another process. A process that cannot be looked at counts as running.
 bool processAlive(ProcessIdentity identity);

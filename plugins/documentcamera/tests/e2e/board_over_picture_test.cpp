@@ -178,6 +178,11 @@ public:
     return fields.size() >= 4 ? QRect(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt()) : QRect();
   }
   QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+  // Ends it as a crash would.
+  void kill() {
+    process_.kill();
+    process_.waitForFinished(10000);
+  }
   // Quits as the user does; the exit code, or -1 when it did not end within the time.
   int quit() {
     process_.write("quit\n");
@@ -430,6 +435,15 @@ TEST_F(CameraPageLifeTest, APlayerStartedJustBeforeTheHostQuitsEndsWithIt) {
   ASSERT_TRUE(anotherPlayerRuns(gone));
   EXPECT_EQ(board->quit(), 0) << board->errors().toStdString();
   EXPECT_TRUE(waitFor([&] { return runningPlayers().isEmpty(); }, 10000)) << "a player runs on without the host";
+}
+
+// A host that dies leaves nobody to close its player: the player, full screen without a frame, ends
+// by itself instead of covering the desktop.
+TEST_F(CameraPageLifeTest, APlayerWhoseHostDiedEnds) {
+  openCameraPage();
+  ASSERT_EQ(runningPlayers().size(), 1);
+  board->kill();
+  EXPECT_TRUE(waitFor([&] { return runningPlayers().isEmpty(); }, 10000)) << "the player runs on without its host";
 }
 
 // A program stopped while it holds a kind's folder lock keeps neither the host nor the player from
