@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPainter>
+#include <limits>
 
 #include "pieceslist.h"
 #include "puzzlewidget.h"
@@ -23,6 +24,14 @@ constexpr int kPuzzleSize = 400;
 constexpr int kPieceSize = 80;
 constexpr int kCellsPerSide = 5;
 
+// Whole pixels of a scene length. Ink placed far apart spans more than an int holds; such a page is
+// captured at the largest size and shrunk by the capture limit like any other large page.
+int wholePixels(qreal length) {
+  constexpr int kLongest = std::numeric_limits<int>::max();
+  if (length >= kLongest) return kLongest;
+  return length > 0 ? static_cast<int>(length) : 0;  // NaN measures nothing
+}
+
 // The scene area of everything on the page and its size in whole pixels. Selecting all to measure
 // leaves nothing selected afterwards.
 void getSceneRectAndImageSizeToExport(QRectF& sceneRect, QSize& size) {
@@ -30,7 +39,7 @@ void getSceneRectAndImageSizeToExport(QRectF& sceneRect, QSize& size) {
   CSelectionManager* selection = CVelliqor::getSelectionManager();
   selection->selectAll(true);
   sceneRect = selection->selectedItemsRect();
-  size = QSize(static_cast<int>(sceneRect.width()), static_cast<int>(sceneRect.height()));
+  size = QSize(wholePixels(sceneRect.width()), wholePixels(sceneRect.height()));
   selection->clearSelection();
 }
 }  // namespace
@@ -58,8 +67,9 @@ QSize PuzzleWindow::limitCaptureSize(const QSize& size) {
   int h = size.height();
   if (w > kCaptureLimit || h > kCaptureLimit) {
     const int factor = qMax(w, h) / kCaptureLimit;
-    w /= factor;
-    h /= factor;
+    // A thin side keeps a pixel: a page a line high is still a picture.
+    w = qMax(1, w / factor);
+    h = qMax(1, h / factor);
   }
   return QSize(w, h);
 }

@@ -104,7 +104,8 @@ TEST_F(WindowTest, CaptureLimitDividesByAWholeFactor) {
   const Case cases[] = {
       {{0, 0}, {0, 0}},           {{5000, 5000}, {5000, 5000}}, {{5001, 300}, {5001, 300}},
       {{300, 9999}, {300, 9999}}, {{10000, 601}, {5000, 300}},  {{14999, 14999}, {7499, 7499}},
-      {{15000, 10}, {5000, 3}},   {{1200, 20001}, {300, 5000}},
+      {{15000, 10}, {5000, 3}},   {{1200, 20001}, {300, 5000}}, {{20000, 3}, {5000, 1}},
+      {{3, 2147483647}, {1, 5000}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PuzzleWindow::limitCaptureSize(c.in), c.out) << c.in.width() << "x" << c.in.height();
@@ -193,6 +194,23 @@ TEST_F(WindowTest, ShuffleFollowsTheCursorPosition) {
   QCursor::setPos(321, 54);
   PuzzleWindow third;
   EXPECT_NE(homesOf(third.piecesList()), homesOf(first.piecesList()));
+}
+
+// Ink or pictures placed so far apart that the page spans more pixels than an int holds: the page is
+// still captured, shrunk like any large page, and not taken for an empty one.
+TEST_F(WindowTest, PageSpreadBeyondAnyPictureSizeIsStillCaptured) {
+  struct Case {
+    QPointF far;
+  };
+  const Case cases[] = {{{3e9, 0}}, {{0, 3e9}}, {{1e15, 1e15}}};
+  putImage(blockPicture(), QPointF(0, 0));
+  for (const Case& c : cases) {
+    putImage(blockPicture(), c.far);  // each case spreads the page further
+    PuzzleWindow window;
+    EXPECT_TRUE(kit.messageBoxes().isEmpty()) << c.far.x() << "," << c.far.y();
+    EXPECT_EQ(window.pageImage().size(), QSize(400, 400));
+    EXPECT_EQ(window.piecesList()->count(), 25);
+  }
 }
 
 TEST_F(WindowTest, EmptyPageWarnsAndStillMakesAGame) {
