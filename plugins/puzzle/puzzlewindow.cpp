@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <limits>
 
+#include "picturescale.h"
 #include "pieceslist.h"
 #include "puzzlewidget.h"
 #include "shufflerandom.h"
@@ -106,12 +107,13 @@ void PuzzleWindow::setupPuzzle() {
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.exec();
   }
+  m_pageImage = scaledOnThisThread(m_pageImage, QSize(kPuzzleSize, kPuzzleSize));
   if (m_pageImage.isNull()) {
-    // Nothing to cut: blank pieces, which the list can show and the user can still place.
+    // Nothing to cut, or no memory to scale it: blank pieces, which the list can show and the user
+    // can still place.
     m_pageImage = QPixmap(kPuzzleSize, kPuzzleSize);
     m_pageImage.fill(Qt::white);
   }
-  m_pageImage = m_pageImage.scaled(kPuzzleSize, kPuzzleSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   m_piecesList->clear();
   for (int row = 0; row < kCellsPerSide; ++row) {
     for (int column = 0; column < kCellsPerSide; ++column) {

@@ -8,7 +8,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <boost/shared_ptr.hpp>
 
 #include "dragsim.h"
@@ -210,6 +218,71 @@ TEST_F(WindowTest, PageSpreadBeyondAnyPictureSizeIsStillCaptured) {
     EXPECT_TRUE(kit.messageBoxes().isEmpty()) << c.far.x() << "," << c.far.y();
     EXPECT_EQ(window.pageImage().size(), QSize(400, 400));
     EXPECT_EQ(window.piecesList()->count(), 25);
+  }
+}
+
+// Qt hands work to a thread it is about to start; when the start fails (no memory for a stack, the
+// process limit reached) that work is lost and whoever waits for it waits for ever. The pool's
+// threads are made to fail to start here by asking for a stack no machine has.
+class ThreadsThatCannotStart {
+public:
+  ThreadsThatCannotStart() : stackSize_(pool()->stackSize()) {
+    pool()->waitForDone();  // no idle thread left to take the work
+    pool()->setStackSize(4096);
+  }
+  ~ThreadsThatCannotStart() { pool()->setStackSize(stackSize_); }
+
+private:
+  static QThreadPool* pool() { return QThreadPool::globalInstance(); }
+  uint stackSize_;
+};
+
+// Ends the test program when the scope is not left in time: a hang fails the test instead of
+// stopping the run.
+class Watchdog {
+public:
+  explicit Watchdog(std::chrono::seconds limit)
+      : thread_([this, limit] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, limit, [this] { return left_; })) {
+            std::fprintf(stderr, "still not done after %lld s\n", static_cast<long long>(limit.count()));
+            std::abort();
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      left_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool left_ = false;
+  std::thread thread_;
+};
+
+TEST_F(WindowTest, PictureIsCutEvenWhenNoThreadCanStart) {
+  struct Case {
+    QSize picture;  // pages smaller, equal to and larger than the puzzle, and shaped unlike it
+  };
+  const Case cases[] = {{{1000, 700}}, {{400, 400}}, {{399, 399}}, {{3000, 90}}, {{120, 2500}}};
+  for (const Case& c : cases) {
+    const boost::shared_ptr<CComponent> picture = putImage(halves(c.picture, Qt::red, Qt::blue), QPointF(0, 0));
+    {
+      ThreadsThatCannotStart starved;
+      Watchdog watchdog(std::chrono::seconds(30));
+      PuzzleWindow window;
+      const QImage image = window.pageImage().toImage();
+      ASSERT_EQ(image.size(), QSize(400, 400)) << c.picture.width() << "x" << c.picture.height();
+      EXPECT_TRUE(sameColour(image.pixelColor(100, 200), Qt::red)) << image.pixelColor(100, 200).name().toStdString();
+      EXPECT_TRUE(sameColour(image.pixelColor(300, 200), Qt::blue)) << image.pixelColor(300, 200).name().toStdString();
+      EXPECT_EQ(window.piecesList()->count(), 25);
+    }
+    ASSERT_TRUE(CVelliqor::invokeRemoveCommand(picture->getID()));
   }
 }
 
