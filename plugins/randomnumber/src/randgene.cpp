@@ -126,6 +126,10 @@ void CRandGene::showEvent(QShowEvent* event) {
 }
 
 bool CRandGene::hostDialogActive() const {
+  // A modal box of no window (the tool's own error box) counts too: the machine stays above other
+  // windows and would cover its button.
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal->isActiveWindow()) return true;
   QWidget* mainWindow = CVelliqor::getGUIManager()->getMainWindow();
   if (!mainWindow) return false;
   for (QDialog* dialog : mainWindow->findChildren<QDialog*>()) {

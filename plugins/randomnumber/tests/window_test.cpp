@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "errorbox.h"
 #include "windowfixture.h"
 
 namespace {
@@ -205,6 +206,32 @@ TEST_F(WindowTest, HostDialogHidesTheMachineWhichComesBackAfterIt) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.drumPosition(0), position);
   EXPECT_EQ(shown(), digitsBefore);
+}
+
+// The machine stays above other windows: an error box of its own (a settings file that cannot be
+// written) counts as a dialog of the host, or the machine would come back over the box's button.
+TEST_F(WindowTest, ErrorBoxHidesTheMachineLikeAHostDialog) {
+  CRandGene& w = makeWindow(3);
+  CSharedInfo block;
+  showHoldingTheScreen(block);
+  bool hiddenWhileShown = false;
+  bool staysHidden = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_TRUE(box);
+    QApplication::setActiveWindow(box);
+    w.launchTimeout();
+    hiddenWhileShown = !w.isVisible();
+    w.waitShowTimeout();
+    staysHidden = !w.isVisible();
+    box->close();
+  });
+  showErrorBox("error", "The settings could not be saved.");
+  EXPECT_TRUE(hiddenWhileShown);
+  EXPECT_TRUE(staysHidden);
+  QApplication::setActiveWindow(nullptr);
+  w.waitShowTimeout();
+  EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(WindowTest, AnotherToolAskingForTheScreenHidesTheMachineAndFreesTheBlock) {
