@@ -153,10 +153,32 @@ IPlugin* CPluginManagerEx::loadPlugin(const QString& file, QString* errorText) {
     loader->unload();
     return refuse(QStringLiteral("its object does not answer the interface id"));
   }
+  const QString id = plugin->getID();
+  if (const QString loadedFrom = fileOfPlugin(id, instance); !loadedFrom.isEmpty()) {
+    // A copy of a plug-in that runs already, or a link to it: started twice it would set up twice.
+    // The same library answers with the same object, which stays with the first loader.
+    if (!isLoadedInstance(instance)) loader->unload();
+    return refuse(QStringLiteral("plug-in \"%1\" is loaded already from %2").arg(id, loadedFrom));
+  }
   plugins_.append({file, plugin, false});
   loaders_.push_back(std::move(loader));
   CHostJournal::record("loaded " + plugin->getID());
   return plugin;
+}
+
+QString CPluginManagerEx::fileOfPlugin(const QString& pluginId, const QObject* instance) const {
+  for (const LoadedPlugin& loaded : plugins_) {
+    const bool sameId = !pluginId.isEmpty() && loaded.plugin->getID() == pluginId;
+    if (sameId || loaded.plugin == instance) return loaded.file;
+  }
+  return QString();
+}
+
+bool CPluginManagerEx::isLoadedInstance(const QObject* instance) const {
+  for (const LoadedPlugin& loaded : plugins_) {
+    if (loaded.plugin == instance) return true;
+  }
+  return false;
 }
 
 void CPluginManagerEx::loadAll() {

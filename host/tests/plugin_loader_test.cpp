@@ -243,6 +243,31 @@ TEST_F(PluginLoaderTest, BrokenLibrariesAreEachNamedWithTheLoadersReason) {
   for (const QString& error : errors) EXPECT_TRUE(kit.messageBoxes()[0].text.contains(error)) << error.toStdString();
 }
 
+// A plug-in copied into a second package, or linked beside the packages, is the same plug-in: it is
+// loaded and set up once, and each other file is named as refused.
+TEST_F(PluginLoaderTest, SecondCopyOrLinkOfALoadedPluginIsRefused) {
+  const QString first = kit.installPluginFile(testPluginLibrary("hosttestplugin"), "jp.zaviravoror.hosttest-1.0");
+  const QString copy = kit.installPluginFile(testPluginLibrary("hosttestplugin"), "jp.zaviravoror.hosttest-copy");
+  const QString link = kit.pluginsFolder() + "/libhosttestlink.so";
+  ASSERT_TRUE(QFile::link(first, link));
+
+  kit.pluginManager().loadAll();
+  kit.pluginManager().setUpAll();
+  ASSERT_EQ(kit.pluginManager().plugins().size(), 1);
+  EXPECT_EQ(kit.journal().filter(QRegularExpression("^setUp ")), QStringList({"setUp jp.zaviravoror.hosttest-1.0"}));
+  const QString loadedFrom = kit.pluginManager().plugins()[0].file;
+  const QStringList errors = kit.pluginManager().errors();
+  ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+  for (const QString& file : {first, copy, link}) {
+    if (file == loadedFrom) continue;
+    EXPECT_EQ(errors.filter("Plug-in " + file + " refused: plug-in \"jp.zaviravoror.hosttest-1.0\" is loaded already from " +
+                            loadedFrom).size(), 1) << file.toStdString() << "\n" << errors.join('\n').toStdString();
+  }
+  // The plug-in that runs is whole: its actions answer.
+  EXPECT_TRUE(kit.core().actionManager()->getAction("hosttest.stamp"));
+  kit.pluginManager().tearDownAll();
+}
+
 TEST_F(PluginLoaderTest, TriggeredActionRunsBetweenTheHostSignals) {
   loadTestPlugin();
   kit.pluginManager().setUpAll();

@@ -57,6 +57,10 @@ public:
 private:
   void retranslate(const QString& locale, bool initial);
   void reportError(const QString& error);
+  // The file a plug-in with this id (when it has one) or this very object was loaded from; empty when
+  // none was.
+  QString fileOfPlugin(const QString& pluginId, const QObject* instance) const;
+  bool isLoadedInstance(const QObject* instance) const;
 
   QList<LoadedPlugin> plugins_;
   std::vector<std::unique_ptr<QPluginLoader>> loaders_;
