@@ -49,6 +49,7 @@ bool CInkTool::press(const CTool& tool, const QPoint& viewPoint) {
     return true;
   }
   gesture_ = Gesture::Draw;
+  paperId_ = view_.currentPaper()->getID();
   style_.width = tool.getToolProperty("linewidth").toDouble() * pageUnitsPerPixel();
   style_.lineStyle = tool.getToolProperty("linestyle").isValid() ? tool.getToolProperty("linestyle").toInt()
                                                                  : static_cast<int>(Qt::SolidLine);
@@ -87,9 +88,19 @@ void CInkTool::release(const QPoint& viewPoint) {
   } else if (gesture == Gesture::Erase) {
     eraseAlong(lastPoint_, view_.mapToScene(viewPoint));
     if (!erasedInk_ && !movedAway_) removeComponentAt(pressPoint_);
-    erasing_->setDiscardFlag(false);
-    erasing_.reset();
+    endErasing();
   }
+}
+
+void CInkTool::leavePage() {
+  if (gesture_ == Gesture::Draw) finishStroke();
+  else if (gesture_ == Gesture::Erase) endErasing();
+  if (gesture_ != Gesture::None) gesture_ = Gesture::Refused;
+}
+
+void CInkTool::endErasing() {
+  erasing_->setDiscardFlag(false);
+  erasing_.reset();
 }
 
 void CInkTool::addPoint(const QPoint& viewPoint) {
@@ -104,7 +115,7 @@ void CInkTool::finishStroke() {
   preview_.reset();
   boost::shared_ptr<CComponent> stroke = velliqor::makeInkStroke(points_, style_);
   points_.clear();
-  if (stroke) CVelliqor::invokeInsertCommand(stroke, -1, -1);
+  if (stroke) CVelliqor::invokeInsertCommand(stroke, paperId_, -1);
 }
 
 void CInkTool::eraseAlong(const QPointF& from, const QPointF& to) {

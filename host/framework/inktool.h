@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPolygonF>
+#include <QtGlobal>
 #include <memory>
 
 #include "velliqor/inkstroke.h"
@@ -26,6 +27,9 @@ public:
   void move(const QPoint& viewPoint);
   void release(const QPoint& viewPoint);
   bool isActive() const { return gesture_ != Gesture::None; }
+  // The view is about to show another page: a gesture under way ends on its own page, and the
+  // rest of its drag does nothing.
+  void leavePage();
 
 private:
   enum class Gesture { None, Refused, Draw, Erase };
@@ -34,11 +38,13 @@ private:
   double pageUnitsPerPixel() const;
   void addPoint(const QPoint& viewPoint);
   void finishStroke();
+  void endErasing();
   void eraseAlong(const QPointF& from, const QPointF& to);
   void removeComponentAt(const QPoint& viewPoint);
 
   CVelliqorView& view_;
   Gesture gesture_ = Gesture::None;
+  qint64 paperId_ = -1;  // the page a stroke is drawn on
   velliqor::InkStyle style_;
   QPolygonF points_;
   std::unique_ptr<QGraphicsPathItem> preview_;

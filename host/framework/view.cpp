@@ -135,6 +135,7 @@ void CVelliqorView::setPicturesVisible(CPaper* paper, bool visible) {
 }
 
 void CVelliqorView::showPaper(CTopic* topic, CPaper* paper) {
+  if (paper_ != paper) ink_->leavePage();
   if (paper_ != paper && paper_) {
     setPicturesVisible(paper_, true);
     paper_->detachFromScene();

@@ -19,10 +19,12 @@
 #include "velliqor/document.h"
 #include "velliqor/handwritingconversion.h"
 #include "velliqor/inkstroke.h"
+#include "velliqor/pageturn.h"
 #include "velliqor/paper.h"
 #include "velliqor/recognizer.h"
 #include "velliqor/testkit.h"
 #include "velliqor/tools.h"
+#include "velliqor/topic.h"
 #include "velliqor/velliqor.h"
 #include "velliqor/view.h"
 #include "velliqor/workspace.h"
@@ -186,6 +188,47 @@ TEST_F(InkTest, EraserClickAwayFromInkRemovesTheComponentUnderIt) {
   EXPECT_EQ(types(), QStringList({"text"}));
   drawWith("eraser", Path({{305, 305}}));
   EXPECT_TRUE(types().isEmpty());
+}
+
+// A presenter's remote turns the page while the pen or the eraser is still down: the gesture ends
+// on the page it began on, as one step of that page, and the rest of the drag changes nothing.
+TEST_F(InkTest, AGestureUnderWayWhenThePageTurnsEndsOnItsOwnPage) {
+  struct Case {
+    const char* tool;
+    int strokesLeftOnFirst;
+  };
+  const Case cases[] = {{"pen", 2}, {"eraser", 0}};
+  CWorkspace* workspace = kit.core().workspace();
+  CTopic* board = workspace->getCurrentTopic();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    CPaper* first = board->appendNewPaper();
+    CPaper* second = board->appendNewPaper();
+    for (CPaper* paper : {second, first}) {  // a line of ink on each, crossed by the drag below
+      workspace->setCurrentTopicAndPage(board, paper->getID(), -1, true);
+      drawWith("pen", wave(QPoint(100, 100), 200, 10));
+    }
+    ASSERT_TRUE(CVelliqor::getToolManager()->setActiveTool(c.tool));
+    QWindow* window = kit.mainWindow().windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(QPoint(150, 40)));
+    QTest::mouseMove(window, inWindow(QPoint(150, 160)));
+    ASSERT_TRUE(kit.core().actionManager()->triggerAction(CTurnPageAction::kNext));
+    ASSERT_EQ(page(), second);
+    QTest::mouseMove(window, inWindow(QPoint(200, 60)));
+    QTest::mouseMove(window, inWindow(QPoint(250, 160)));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(QPoint(250, 160)));
+
+    EXPECT_EQ(strokes().size(), 1) << "the page turned to is left as it was";
+    EXPECT_EQ(undoStack()->index(), 1);
+    ASSERT_TRUE(kit.core().actionManager()->triggerAction(CTurnPageAction::kPrevious));
+    ASSERT_EQ(strokes().size(), c.strokesLeftOnFirst);
+    if (c.strokesLeftOnFirst == 2) {
+      EXPECT_EQ(onView(velliqor::inkStrokePoints(*strokes().last())), Path({{150, 40}, {150, 160}}));
+    }
+    EXPECT_EQ(undoStack()->index(), 2) << "the gesture is one step of its own page";
+    undoStack()->undo();
+    EXPECT_EQ(strokes().size(), 1);
+  }
 }
 
 // A recognizer that answers what the test tells it and keeps what it was given.
