@@ -148,7 +148,10 @@ bool CScriptRunner::run(const QString& command) {
     else return false;
     return true;
   }
-  if (verb == QLatin1String("wait")) return argument.toInt() >= 0;
+  if (verb == QLatin1String("wait")) {  // a time that is no number of milliseconds was not waited
+    bool number = false;
+    return argument.toInt(&number) >= 0 && number;
+  }
   if (CInkScriptCommands::handles(verb)) return ink_.run(verb, argument);
   return verb == QLatin1String("quit");
 }

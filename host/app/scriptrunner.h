@@ -15,7 +15,8 @@
 //   about <plug-in id>     open the plug-in's About dialog
 //   settings <plug-in id>  open the plug-in's settings dialog
 //   dialog accept|reject   answer the modal dialog that is open
-//   wait <ms>              let the host run that long before the next command
+//   wait <ms>              let the host run that long before the next command (0 to 2147483647;
+//                          any other text fails at once)
 //   wait-ink, ink, recognize, components: freehand ink (inkscript.h)
 //   quit                   end the host; exit code 0 when every command succeeded, else 1
 // Every command is answered on the standard output: "ok <command>" or "FAILED <command>"; a line of

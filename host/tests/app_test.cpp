@@ -86,9 +86,10 @@ TEST_F(HostApplicationTest, ScriptTriggersThePluginsActionAndSavesAScreenshot) {
 
 TEST_F(HostApplicationTest, FailingCommandsMakeTheExitCodeNonZero) {
   const HostRun result =
-      run("trigger no.such.action; select-topic 7; tool laser; language de; dialog accept; about no.plugin; quit");
+      run("trigger no.such.action; select-topic 7; tool laser; language de; dialog accept; about no.plugin;"
+          " wait soon; wait 99999999999; wait 1.5; quit");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out.count("FAILED"), 6) << result.out.toStdString();
+  EXPECT_EQ(result.out.count("FAILED"), 9) << result.out.toStdString();
 }
 
 TEST_F(HostApplicationTest, ScriptAnswersADialogThatAnActionOpened) {
