@@ -31,14 +31,15 @@ HandwritingSettings loadHandwritingSettings() {
   return result;
 }
 
-void saveHandwritingSettings(const HandwritingSettings& values) {
-  if (!settingsFileUsable(handwritingSettingsPath())) return;
+bool saveHandwritingSettings(const HandwritingSettings& values) {
+  if (!settingsFileUsable(handwritingSettingsPath())) return false;
   QSettings settings(handwritingSettingsPath(), QSettings::IniFormat);
   settings.beginGroup(kGroup);
   settings.setValue(kLangId, values.langId);
   settings.setValue(kEnabled, values.enabled ? 1 : 0);
   settings.endGroup();
   settings.sync();
+  return settings.status() == QSettings::NoError;
 }
 
 void deleteHandwritingSettings() { QFile::remove(handwritingSettingsPath()); }

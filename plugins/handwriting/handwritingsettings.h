@@ -13,5 +13,6 @@ QString handwritingSettingsPath();
 
 // Without a file: language 0, enabled. A file without a key: language 0, disabled.
 HandwritingSettings loadHandwritingSettings();
-void saveHandwritingSettings(const HandwritingSettings& settings);
+// False when the file cannot be written: a path that is not a regular file, a folder without access.
+bool saveHandwritingSettings(const HandwritingSettings& settings);
 void deleteHandwritingSettings();

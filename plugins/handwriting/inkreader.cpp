@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "aboutappwnd.h"
+#include "handwritingsettings.h"
 #include "helplocale.h"
 #include "languagerule.h"
 #include "notificationdialog.h"
@@ -104,7 +105,15 @@ bool CInkReader::showSettingsUi(QWidget* parent) {
   if (dialog->exec() == QDialog::Accepted) {
     const bool old = m_pWinRecognizer->m_bEnabled;
     m_pWinRecognizer->m_bEnabled = dialog->useRecognition();
-    if (m_pWinRecognizer->m_bEnabled != old) {
+    // The restart notice promises the setting to the next start, which reads it from the file: it is
+    // written now, so that a host that does not end normally keeps it too.
+    if (m_pWinRecognizer->m_bEnabled != old && !m_pWinRecognizer->saveSettings()) {
+      CActionUtilities::messageBox(CActionUtilities::MessageBoxWarning, parent, getPluginName(),
+                                   tr("The setting cannot be saved. It holds until the Dravelin Software ends. "
+                                      "The settings file cannot be written:\n%1")
+                                       .arg(QDir::toNativeSeparators(handwritingSettingsPath())),
+                                   QMessageBox::Ok, QMessageBox::Ok);
+    } else if (m_pWinRecognizer->m_bEnabled != old) {
       auto* notification = new Notification(parent);
       notification->exec();
       delete notification;

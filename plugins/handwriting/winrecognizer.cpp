@@ -57,7 +57,7 @@ void CWinRecognizer::loadSettings() {
   m_bEnabled = settings.enabled;
 }
 
-void CWinRecognizer::saveSettings() const { saveHandwritingSettings({m_langId, m_bEnabled}); }
+bool CWinRecognizer::saveSettings() const { return saveHandwritingSettings({m_langId, m_bEnabled}); }
 
 com::ComPtr<IInkRecognizer> CWinRecognizer::createDefaultRecognizer(int lcid) {
   try {

@@ -33,6 +33,8 @@ public:
   void selectLanguageFromUi();
   // The language identifier in use; 0 when none.
   int languageId() const { return m_langId; }
+  // Writes the settings file now; false when it cannot be written.
+  bool saveSettings() const;
 
   static com::ComPtr<IInkRecognizer> createDefaultRecognizer(int lcid);
 
@@ -45,7 +47,6 @@ private:
   QVector<int> strokesOf(IInkRecognitionAlternate* alternate, const QVector<int>& strokeOfInk) const;
   void buildLanguageTable();
   void loadSettings();
-  void saveSettings() const;
 
   com::ComPtr<IInkCollector> m_pInkCollector;
   com::ComPtr<IInkRecognizerContext> m_pRecognizerContext;

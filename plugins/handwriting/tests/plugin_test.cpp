@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPushButton>
@@ -183,6 +184,58 @@ TEST_F(InkReaderPluginTest, SettingsDialogAndRestartNotice) {
     EXPECT_EQ(boxWasChecked, c.boxEnabled && c.enabledBefore) << c.what;
     kit.pluginManager().tearDownAll();
     EXPECT_EQ(readSettingsFile().value("RECOGNIZER/ENABLED"), c.enabledAfter) << c.what;
+  }
+}
+
+// The restart notice promises the changed setting to the next start: the setting is in the file when
+// the notice comes (a host killed before it ends keeps it too), and a file that cannot be written is
+// said so instead, with its path.
+TEST_F(InkReaderPluginTest, AChangedSettingIsSavedBeforeTheRestartNoticeOrSaidToBeUnsaved) {
+  installRecognizers({{kEnglishUs}});
+  struct Case {
+    const char* what;
+    bool folderAtThePath;
+    QStringList dialogs;
+    QString enabledAtOnce;  // ENABLED at the settings path right after the dialog
+  };
+  const Case cases[] = {
+      {"a writable file", false, {"Settings", "Notification"}, "0"},
+      {"a folder at the settings path", true, {"Settings"}, "missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = handwritingSettingsPath();
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    if (c.folderAtThePath) {
+      ASSERT_TRUE(QDir().mkpath(path));
+    } else {
+      writeSettingsFile({{"ENABLED", 1}, {"LANG_ID", 0x409}});
+    }
+    IPlugin* plugin = loadAndSetUp();
+    ASSERT_TRUE(plugin);
+    ModalAnswers answers({[](QDialog* dialog) {
+                            dialog->findChild<QCheckBox*>()->click();
+                            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                              if (button->text() == "OK") button->click();
+                            }
+                          },
+                          [](QDialog* dialog) { dialog->findChild<QPushButton*>()->click(); }});
+    const int boxesBefore = kit.messageBoxes().size();
+    plugin->showSettingsUi(&kit.mainWindow());
+    EXPECT_EQ(answers.seen, c.dialogs);
+    EXPECT_EQ(readSettingsFile().value("RECOGNIZER/ENABLED"), c.enabledAtOnce);
+    const QList<CMessageBoxRecord> boxes = kit.messageBoxes().mid(boxesBefore);
+    if (c.folderAtThePath) {
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_TRUE(boxes[0].text.startsWith("The setting cannot be saved.")) << boxes[0].text.toStdString();
+      EXPECT_TRUE(boxes[0].text.endsWith("\n" + path)) << boxes[0].text.toStdString();
+    } else {
+      EXPECT_TRUE(boxes.isEmpty());
+    }
+    kit.pluginManager().tearDownAll();
+    EXPECT_EQ(QFileInfo(path).isDir(), c.folderAtThePath);
+    QDir(path).removeRecursively();
   }
 }
 

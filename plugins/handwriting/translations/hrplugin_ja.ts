@@ -60,5 +60,11 @@
         <translation>このデスクトップではヘルプページを開けません。Web ブラウザーで次のファイルを開いてください:
 %1</translation>
     </message>
+    <message>
+        <source>The setting cannot be saved. It holds until the Dravelin Software ends. The settings file cannot be written:
+%1</source>
+        <translation>設定を保存できません。設定は Dravelin Software を終了するまで有効です。設定ファイルに書き込めません:
+%1</translation>
+    </message>
 </context>
 </TS>
