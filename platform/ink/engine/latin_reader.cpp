@@ -50,6 +50,9 @@ constexpr double kLowPointDepth = 0.12;
 constexpr double kLigatureLow = 0.4;  // a ligature's low point lies in this lowest share of the letters it joins
 constexpr size_t kMostLowPoints = 40;  // beyond this a stroke is a scribble, not a word
 constexpr double kSkippedPiece = 0.1;  // a piece read as no character costs this
+// A line longer than this many groups weighs each group as a line of this many does: the shapes keep
+// their weight against the fixed costs of each character, however long the line.
+constexpr double kWeighedGroups = 8;
 constexpr size_t kMatchedForPieces = 20;
 constexpr double kLeadInReach = 2.0;  // how far into a piece its ligature may rise, in typical heights
 constexpr double kLeadOutReach = 0.5;  // and how far from its end a ligature may leave it
@@ -123,7 +126,8 @@ double inkLength(const Strokes& strokes) {
 }
 
 // Every group weighs one plus its ink in character heights, so that small marks count as well and the
-// weights of a line add up to one however its groups are joined into characters.
+// weights of a line add up to one however its groups are joined into characters (more than one on a
+// line of more than kWeighedGroups groups).
 std::vector<double> weightsOf(const std::vector<Strokes>& groups, double height) {
   std::vector<double> weights;
   double total = 0;
@@ -131,7 +135,8 @@ std::vector<double> weightsOf(const std::vector<Strokes>& groups, double height)
     weights.push_back(1 + (height > 0 ? inkLength(group) / height : 0));
     total += weights.back();
   }
-  for (double& weight : weights) weight /= total;
+  const double share = std::max(1.0, static_cast<double>(groups.size()) / kWeighedGroups);
+  for (double& weight : weights) weight *= share / total;
   return weights;
 }
 

@@ -227,6 +227,25 @@ TEST(LatinPage, StrayDotsFarFromTheWritingAreNotRead) {
   EXPECT_FALSE(alternatesOf({at(100, 100), at(400, 300)}).empty());
 }
 
+TEST(LatinPage, ALongLineReadsItsWordsAsWellAsAShortOne) {
+  // On a long line every group weighs little, while each character read costs the same: two letters
+  // read as one mark (LL as ") once cost less than their shapes told.
+  HandwritingGenerator generator(7);
+  for (int words = 1; words <= 7; words += 2) {
+    std::u16string line;
+    for (int i = 0; i < words; ++i) line += std::u16string(i ? u" " : u"") + u"HELLO";
+    for (int k = 0; k < 3; ++k) {
+      const auto alternates = alternatesOf(generator.writeLine(line, style(60, 0, k == 0)));
+      ASSERT_FALSE(alternates.empty());
+      const std::string read = joined(alternates.front());
+      std::string expected = read;
+      std::replace(expected.begin(), expected.end(), 'o', 'O');
+      std::replace(expected.begin(), expected.end(), '0', 'O');
+      EXPECT_EQ(expected, utf8(line)) << words << " words, sample " << k << ": " << read;
+    }
+  }
+}
+
 // What no reader can tell apart in a character written alone, with no line to measure its size and
 // lean against: O, 0 and o; a single stroke as I, 1, l, an apostrophe or, leaning, a slash; the capital
 // and small letter of one shape.
