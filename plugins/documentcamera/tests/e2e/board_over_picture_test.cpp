@@ -675,15 +675,22 @@ TEST_P(ShownPageTroubleTest, APulledCameraIsToldAndTheReplugPlaysAgain) {
   openCameraPage();
   ASSERT_TRUE(pictureIsLive());
   const QRect playPause = board->locate("bar 1");
-  // Looks are taken with the pointer over the button, where the clicks leave it.
-  screen->input({"mousemove", QString::number(playPause.center().x()), QString::number(playPause.center().y())});
+  // Looks are taken with the pointer away from the bar: a button under the pointer shows its hover
+  // and, after a while, its tooltip, and loses the hover when the bar is laid out anew.
+  const QRect window = board->locate("window");
+  const auto clickAndMoveAway = [&] {
+    screen->click(playPause.center());
+    screen->input({"mousemove", QString::number(window.left() + 20), QString::number(window.bottom() - 20)});
+    ASSERT_EQ(board->run("wait 300"), "ok");  // the button has left its hover
+  };
+  screen->input({"mousemove", QString::number(window.left() + 20), QString::number(window.bottom() - 20)});
   ASSERT_EQ(board->run("wait 300"), "ok");
   const QImage playing = look(playPause);
   // The stopped look of the button, from the user's own pause; then playing again.
-  screen->click(playPause.center());
+  clickAndMoveAway();
   ASSERT_TRUE(waitFor([&] { return !same(look(playPause), playing); }, 10000));
   const QImage stopped = look(playPause);
-  screen->click(playPause.center());
+  clickAndMoveAway();
   ASSERT_TRUE(waitFor([&] { return same(look(playPause), playing); }, 10000));
   ASSERT_TRUE(pictureIsLive());
 
