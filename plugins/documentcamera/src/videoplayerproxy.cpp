@@ -437,9 +437,7 @@ void VideoPlayerProxy::onEvent(std::istream& in) {
     case EVENT_STATE_CHANGED: {
       std::int32_t state = 0;
       wox::readValue(in, state);
-      if (!in) break;
-      state_ = state;
-      if (owner_) owner_->playerStateChanged();
+      if (in) state_ = state;
       break;
     }
     case EVENT_NEW_FRAME:
