@@ -24,13 +24,14 @@ enum Position { Capture, PlayPause, ScaleUp, ScaleDown, AutoFocus, Darker, Brigh
 
 // A page that gets no picture counts as stopped, whatever the player says: the button shows play,
 // and a click on it plays.
-bool pagePlays(const CTopicZamoOhc* topic) {
-  return VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING &&
-         !(topic && topic->pictureMissing());
+bool pagePlays(const CTopicZamoOhc* topic, int playerState) {
+  return playerState == zamoprotocol::PLAYER_STATE_PLAYING && !(topic && topic->pictureMissing());
 }
 
-QPixmap playPausePicture(const CTopicZamoOhc* topic) {
-  const bool playing = pagePlays(topic);
+bool pagePlays(const CTopicZamoOhc* topic) { return pagePlays(topic, VideoPlayerProxy::instance()->getState()); }
+
+QPixmap playPausePicture(const CTopicZamoOhc* topic, int playerState) {
+  const bool playing = pagePlays(topic, playerState);
   return QPixmap(CVelliqor::getResourceFilePath(playing ? QStringLiteral("contextbar/pausemovie.png")
                                                         : QStringLiteral("contextbar/playmovie.png")));
 }
@@ -124,7 +125,11 @@ void CContextbarZamoOhc::slotLanguageChanged() { setToolTips(); }
 
 void CContextbarZamoOhc::update() {
   VELLIQOR_TRACE_SCOPE(kTrace, "CContextbarZamoOhc::update");
-  m_buttons[PlayPause]->setUpIconsFromPixmap(playPausePicture(m_topic));
+  showState(VideoPlayerProxy::instance()->getState());
+}
+
+void CContextbarZamoOhc::showState(int playerState) {
+  m_buttons[PlayPause]->setUpIconsFromPixmap(playPausePicture(m_topic, playerState));
 }
 
 void CContextbarZamoOhc::slotButtonCaptureClicked(bool) {

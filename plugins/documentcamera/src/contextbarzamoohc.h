@@ -28,6 +28,8 @@ public:
 public slots:
   // Shows on the play/pause button the picture that fits the player's state.
   void update();
+  // The play/pause button for a state the player has told (without asking it again).
+  void showState(int playerState);
 
 private slots:
   void slotButtonCaptureClicked(bool bChecked);

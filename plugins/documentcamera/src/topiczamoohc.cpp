@@ -171,6 +171,10 @@ void CTopicZamoOhc::playerHasGone() {
   if (m_shown && !m_revival.running()) m_revival.start(m_deviceName);
 }
 
+void CTopicZamoOhc::playerStateChanged(int state) {
+  if (m_contextBar) m_contextBar->showState(state);
+}
+
 void CTopicZamoOhc::onPlayerRevived() {
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   const std::vector<short> given = proxy->endRevival();

@@ -55,6 +55,8 @@ public:
   PictureWatch& pictureWatch() { return m_watch; }
   // A command found the player gone: while the page is shown it is started again.
   void playerHasGone();
+  // The player told of a new state: the bar's play/pause shows it.
+  void playerStateChanged(int state);
 
 public slots:
   // One new frame from the player: every second one is read and shown.

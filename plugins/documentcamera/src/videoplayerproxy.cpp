@@ -437,7 +437,9 @@ void VideoPlayerProxy::onEvent(std::istream& in) {
     case EVENT_STATE_CHANGED: {
       std::int32_t state = 0;
       wox::readValue(in, state);
-      if (in) state_ = state;
+      if (!in) break;
+      state_ = state;
+      if (owner_) owner_->playerStateChanged(state);
       break;
     }
     case EVENT_NEW_FRAME:
