@@ -556,15 +556,23 @@ bool continues(const EnumPosition& position, KeyId key, DWORD index, std::int64_
 
 }  // namespace
 
+// Subkeys whose stored name no call could have made (empty, holding the separator or a zero byte)
+// come only from damage or a foreign writer. They are left out of listings and counts: a caller that
+// opened such a name as listed would reach another key (a lone separator names the parent itself), and
+// a tree walk would never end.
 std::optional<std::string> Transaction::subKeyAt(KeyId key, DWORD index) {
   EnumPosition& position = connection_.subKeyPosition;
   const std::int64_t changes = connection_.listingChanges(key, Listing::SubKeys);
   std::optional<std::string> name, fold;
   if (continues(position, key, index, changes)) {
-    Query next(connection_, "SELECT name, fold FROM keys WHERE parent = ? AND fold > ? ORDER BY fold LIMIT 1");
+    Query next(connection_,
+               "SELECT name, fold FROM keys WHERE parent = ? AND fold > ? AND name <> '' AND instr(name, '\\') = 0 "
+               "AND instr(CAST(name AS BLOB), x'00') = 0 ORDER BY fold LIMIT 1");
     if (next.bind(key).bind(position.afterName).step()) name = next.text(0), fold = next.text(1);
   } else {
-    Query query(connection_, "SELECT name, fold FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    Query query(connection_,
+                "SELECT name, fold FROM keys WHERE parent = ? AND name <> '' AND instr(name, '\\') = 0 "
+                "AND instr(CAST(name AS BLOB), x'00') = 0 ORDER BY fold LIMIT 1 OFFSET ?");
     if (query.bind(key).bind(static_cast<std::int64_t>(index)).step()) name = query.text(0), fold = query.text(1);
   }
   position = fold ? EnumPosition{key, index, *fold, 0, changes} : EnumPosition{};
@@ -609,7 +617,8 @@ std::optional<Value> Transaction::valueAt(KeyId key, DWORD index) {
 KeyInfo Transaction::info(KeyId key) {
   KeyInfo info;
   Query subKeys(connection_,
-                "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?");
+                "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ? "
+                "AND name <> '' AND instr(name, '\\') = 0 AND instr(CAST(name AS BLOB), x'00') = 0");
   if (subKeys.bind(key).step()) {
     info.subKeys = static_cast<DWORD>(subKeys.integer(0));
     info.maxSubKeyLength = static_cast<DWORD>(subKeys.integer(1));

@@ -1,5 +1,6 @@
-// The registry over a damaged tree (a cycle of parent rows, which integrity checks do not see), over a
-// database of an older layout, and enumeration by index while the database changes between the calls.
+// The registry over a damaged tree (a cycle of parent rows, which integrity checks do not see; key
+// names no call could make), over a database of an older layout, and enumeration by index while the
+// database changes between the calls.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -354,6 +355,66 @@ PRAGMA user_version = 1;
   ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
   sqlite3_finalize(statement);
+}
+
+// Key names that no call could have made, as damage or a foreign writer leaves them: a tree walk that
+// opens what it lists sees the sound keys only and ends; a lone separator still opens the key itself.
+TEST_F(RegistryDamage, KeyNamesNoCallCouldMakeAreLeftOutOfListings) {
+  Key walk, leaf, zeta;
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "Walk\\Sound\\Leaf", leaf), ERROR_SUCCESS);
+  ASSERT_EQ(create(HKEY_CURRENT_USER, "Walk\\Zeta", zeta), ERROR_SUCCESS);
+  ASSERT_EQ(open(HKEY_CURRENT_USER, "Walk", walk), ERROR_SUCCESS);
+  ASSERT_EQ(setString(walk.get(), "which", "walk"), ERROR_SUCCESS);
+  // Each damaged key has a child, so that a walk into it would go on.
+  for (const char* name : {"'a\\b'", "'\\'", "''", "'\\\\'", "CAST(x'780079' AS TEXT)"}) {
+    SCOPED_TRACE(name);
+    sql(std::string("INSERT INTO keys(parent, name, fold) SELECT id, ") + name + ", upper(" + name +
+        ") FROM keys WHERE name = 'Walk'");
+    sql("INSERT INTO keys(parent, name, fold) SELECT max(id), 'Inner', 'INNER' FROM keys");
+  }
+
+  EXPECT_EQ(subKeyNames(walk.get()), (std::vector<std::string>{"Sound", "Zeta"}));
+  char16_t wide[16];
+  DWORD length = 16;
+  ASSERT_EQ(RegEnumKeyExW(walk.get(), 1, wide, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(wide, length), u"Zeta");
+  length = 16;
+  EXPECT_EQ(RegEnumKeyExW(walk.get(), 2, wide, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  DWORD subKeys = 0, maxSubKey = 0;
+  ASSERT_EQ(RegQueryInfoKeyA(walk.get(), nullptr, nullptr, nullptr, &subKeys, &maxSubKey, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 2u);
+  EXPECT_EQ(maxSubKey, 5u);
+
+  // Opens every key it lists, breadth first, with a bound far above the sound tree.
+  std::vector<std::string> visited{"Walk"};
+  for (std::size_t next = 0; next < visited.size() && visited.size() < 100; ++next) {
+    Key key;
+    ASSERT_EQ(open(HKEY_CURRENT_USER, visited[next].c_str(), key), ERROR_SUCCESS) << visited[next];
+    for (const std::string& name : subKeyNames(key.get())) visited.push_back(visited[next] + "\\" + name);
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"Walk", "Walk\\Sound", "Walk\\Zeta", "Walk\\Sound\\Leaf"}));
+
+  struct Case {
+    const char* subKey;
+    LONG error;
+  } cases[] = {{"\\", ERROR_SUCCESS}, {"", ERROR_SUCCESS}, {"a\\b", ERROR_FILE_NOT_FOUND}, {"x", ERROR_FILE_NOT_FOUND}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subKey);
+    Key opened;
+    ASSERT_EQ(open(walk.get(), c.subKey, opened), c.error);
+    if (c.error == ERROR_SUCCESS) {
+      EXPECT_EQ(string(opened.get(), "which"), "walk");
+    }
+  }
+
+  // Deleting the tree takes the damaged keys along.
+  walk.reset();
+  leaf.reset();
+  zeta.reset();
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Walk"), ERROR_SUCCESS);
+  EXPECT_EQ(keysAndValues(), "1:-:HKEY_CLASSES_ROOT 2:-:HKEY_CURRENT_USER 3:-:HKEY_LOCAL_MACHINE||");
 }
 
 }  // namespace
