@@ -55,9 +55,54 @@ struct SqliteFailure {
 // A key's way up does not end at a hive: a cycle of parent rows, which only damage leaves.
 struct CycleInTree {};
 
-// Values are enumerated in insertion order: an index that keeps each key's values in that order
-// (an index's rows of one key are sorted by rowid, which is seq).
-constexpr const char* kValueOrderIndex = "CREATE INDEX IF NOT EXISTS vals_by_key ON vals(key)";
+// What later versions added to the first layout; a database made before gets it when it is opened for
+// writing, and stays readable for the versions before.
+// - Values are enumerated in insertion order: an index that keeps each key's values in that order
+//   (an index's rows of one key are sorted by rowid, which is seq).
+// - listing_changes counts, per key, the changes that move entries of its subkey or value listing,
+//   so that an enumeration by index goes on from its last place as long as its own key's listing has
+//   not changed, whatever else was written. Triggers keep the counts, so every writer does, also one
+//   that knows nothing of them. A value set anew goes to the end of its key's listing and moves
+//   none of the entries before it; changing a value's type or data moves nothing either.
+constexpr const char* kAdditions = R"sql(
+CREATE INDEX IF NOT EXISTS vals_by_key ON vals(key);
+CREATE TABLE IF NOT EXISTS listing_changes(
+  key INTEGER PRIMARY KEY,
+  subkeys INTEGER NOT NULL DEFAULT 0,
+  vals INTEGER NOT NULL DEFAULT 0);
+CREATE TRIGGER IF NOT EXISTS subkey_added AFTER INSERT ON keys BEGIN
+  INSERT INTO listing_changes(key, subkeys) SELECT id, 1 FROM keys WHERE id = NEW.parent
+    ON CONFLICT(key) DO UPDATE SET subkeys = subkeys + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS subkey_removed AFTER DELETE ON keys BEGIN
+  DELETE FROM listing_changes WHERE key = OLD.id;
+  INSERT INTO listing_changes(key, subkeys) SELECT id, 1 FROM keys WHERE id = OLD.parent
+    ON CONFLICT(key) DO UPDATE SET subkeys = subkeys + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS subkey_moved AFTER UPDATE OF parent, name, fold ON keys BEGIN
+  INSERT INTO listing_changes(key, subkeys) SELECT id, 1 FROM keys WHERE id IN (OLD.parent, NEW.parent)
+    ON CONFLICT(key) DO UPDATE SET subkeys = subkeys + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS value_added AFTER INSERT ON vals
+    WHEN EXISTS (SELECT 1 FROM vals WHERE key = NEW.key AND seq > NEW.seq) BEGIN
+  INSERT INTO listing_changes(key, vals) SELECT id, 1 FROM keys WHERE id = NEW.key
+    ON CONFLICT(key) DO UPDATE SET vals = vals + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS value_removed AFTER DELETE ON vals BEGIN
+  INSERT INTO listing_changes(key, vals) SELECT id, 1 FROM keys WHERE id = OLD.key
+    ON CONFLICT(key) DO UPDATE SET vals = vals + 1;
+END;
+CREATE TRIGGER IF NOT EXISTS value_moved AFTER UPDATE OF key, seq ON vals BEGIN
+  INSERT INTO listing_changes(key, vals) SELECT id, 1 FROM keys WHERE id IN (OLD.key, NEW.key)
+    ON CONFLICT(key) DO UPDATE SET vals = vals + 1;
+END;
+)sql";
+
+// How many objects kAdditions makes, and the query that counts those present.
+constexpr std::int64_t kAdditionCount = 8;
+constexpr const char* kCountAdditions =
+    "SELECT count(*) FROM sqlite_master WHERE name IN ('vals_by_key', 'listing_changes', 'subkey_added', "
+    "'subkey_removed', 'subkey_moved', 'value_added', 'value_removed', 'value_moved')";
 
 LONG windowsError(int code, Access access) {
   switch (code & 0xFF) {
@@ -96,8 +141,10 @@ struct EnumPosition {
   DWORD index = 0;
   std::string afterName;
   std::int64_t afterSeq = 0;
-  std::int64_t version = -1;  // of the database when it was taken; -1: none
+  std::int64_t changes = -1;  // of the key's listing when it was taken; -1: none
 };
+
+enum class Listing { SubKeys, Values };
 
 // One open database. Prepared statements are kept for the life of the connection.
 class Connection {
@@ -117,9 +164,10 @@ public:
   }
   void rollback() noexcept { sqlite3_exec(db(), "ROLLBACK", nullptr, nullptr, nullptr); }
 
-  // Changes whenever this connection writes or another one commits: an enumeration position taken
-  // under another version no longer tells where the next index is.
-  std::int64_t version();
+  // Changes whenever the entries of the key's listing move: an enumeration position taken under
+  // another count no longer tells where the next index is. A database without the counts (one made
+  // before them that this user may only read) answers the version of the whole database.
+  std::int64_t listingChanges(KeyId key, Listing listing);
   void noteWrite() { ++writes_; }
   EnumPosition subKeyPosition;
   EnumPosition valuePosition;
@@ -140,14 +188,17 @@ private:
   void setUp();
   void checkReadOnlySchema();
   int schemaVersion();
-  bool hasValueOrderIndex();
+  bool hasAdditions();
   void createSchema();
+  // Changes whenever this connection writes or another one commits.
+  std::int64_t version();
 
   std::string path_;
   pid_t pid_;
   bool readOnly_;
   std::unique_ptr<sqlite3, DatabaseCloser> db_;
   std::int64_t writes_ = 0;
+  bool countsListingChanges_ = false;
   // Keyed by the address of the statement's text: every text is a literal of this file.
   std::map<const char*, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> statements_;  // finalized before db_ closes
 };
@@ -261,6 +312,7 @@ std::unique_ptr<Connection> Connection::open(const std::string& path) {
     connection->checkReadOnlySchema();
   else
     connection->setUp();
+  connection->countsListingChanges_ = connection->hasAdditions();
   return connection;
 }
 
@@ -286,12 +338,11 @@ void Connection::setUp() {
   }
   exec("PRAGMA synchronous=NORMAL");
   exec("PRAGMA foreign_keys=ON");
-  if (schemaVersion() == kSchemaVersion && hasValueOrderIndex()) return;
+  if (schemaVersion() == kSchemaVersion && hasAdditions()) return;
   exec("BEGIN IMMEDIATE");
   try {
     createSchema();
-    // Databases made before the index get it here.
-    exec(kValueOrderIndex);
+    exec(kAdditions);
     exec("COMMIT");
   } catch (...) {
     rollback();
@@ -299,9 +350,9 @@ void Connection::setUp() {
   }
 }
 
-bool Connection::hasValueOrderIndex() {
-  Query query(*this, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = 'vals_by_key'");
-  return query.step();
+bool Connection::hasAdditions() {
+  Query query(*this, kCountAdditions);
+  return query.step() && query.integer(0) == kAdditionCount;
 }
 
 std::int64_t Connection::version() {
@@ -309,6 +360,13 @@ std::int64_t Connection::version() {
   const std::int64_t others = query.step() ? query.integer(0) : 0;
   // Both counts stay far below 2^31 in one connection's life.
   return (others << 32) + writes_;
+}
+
+std::int64_t Connection::listingChanges(KeyId key, Listing listing) {
+  if (!countsListingChanges_) return version();
+  Query query(*this, listing == Listing::SubKeys ? "SELECT subkeys FROM listing_changes WHERE key = ?"
+                                                 : "SELECT vals FROM listing_changes WHERE key = ?");
+  return query.bind(key).step() ? query.integer(0) : 0;
 }
 
 int Connection::schemaVersion() {
@@ -490,25 +548,34 @@ void Transaction::clearKey(KeyId key) { removeTree(connection_, key, true); }
 
 namespace {
 
-// Whether the entry at index follows the one the position remembers, in the same database state.
-bool continues(const EnumPosition& position, KeyId key, DWORD index, std::int64_t version) {
-  return position.version == version && position.key == key && index > 0 && position.index == index - 1;
+// Whether the entry at index follows the one the position remembers, in the same state of the key's
+// listing.
+bool continues(const EnumPosition& position, KeyId key, DWORD index, std::int64_t changes) {
+  return position.changes == changes && position.key == key && index > 0 && position.index == index - 1;
 }
 
 }  // namespace
 
+// Subkeys whose stored name no call could have made (empty, holding the separator or a zero byte)
+// come only from damage or a foreign writer. They are left out of listings and counts: a caller that
+// opened such a name as listed would reach another key (a lone separator names the parent itself), and
+// a tree walk would never end.
 std::optional<std::string> Transaction::subKeyAt(KeyId key, DWORD index) {
   EnumPosition& position = connection_.subKeyPosition;
-  const std::int64_t version = connection_.version();
+  const std::int64_t changes = connection_.listingChanges(key, Listing::SubKeys);
   std::optional<std::string> name, fold;
-  if (continues(position, key, index, version)) {
-    Query next(connection_, "SELECT name, fold FROM keys WHERE parent = ? AND fold > ? ORDER BY fold LIMIT 1");
+  if (continues(position, key, index, changes)) {
+    Query next(connection_,
+               "SELECT name, fold FROM keys WHERE parent = ? AND fold > ? AND name <> '' AND instr(name, '\\') = 0 "
+               "AND instr(CAST(name AS BLOB), x'00') = 0 ORDER BY fold LIMIT 1");
     if (next.bind(key).bind(position.afterName).step()) name = next.text(0), fold = next.text(1);
   } else {
-    Query query(connection_, "SELECT name, fold FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    Query query(connection_,
+                "SELECT name, fold FROM keys WHERE parent = ? AND name <> '' AND instr(name, '\\') = 0 "
+                "AND instr(CAST(name AS BLOB), x'00') = 0 ORDER BY fold LIMIT 1 OFFSET ?");
     if (query.bind(key).bind(static_cast<std::int64_t>(index)).step()) name = query.text(0), fold = query.text(1);
   }
-  position = fold ? EnumPosition{key, index, *fold, 0, version} : EnumPosition{};
+  position = fold ? EnumPosition{key, index, *fold, 0, changes} : EnumPosition{};
   return name;
 }
 
@@ -533,24 +600,25 @@ bool Transaction::removeValue(KeyId key, const std::string& name) {
 
 std::optional<Value> Transaction::valueAt(KeyId key, DWORD index) {
   EnumPosition& position = connection_.valuePosition;
-  const std::int64_t version = connection_.version();
+  const std::int64_t changes = connection_.listingChanges(key, Listing::Values);
   std::optional<Value> value;
   std::int64_t seq = 0;
-  if (continues(position, key, index, version)) {
+  if (continues(position, key, index, changes)) {
     Query next(connection_, "SELECT name, type, data, seq FROM vals WHERE key = ? AND seq > ? ORDER BY seq LIMIT 1");
     if (next.bind(key).bind(position.afterSeq).step()) value = readValue(next), seq = next.integer(3);
   } else {
     Query query(connection_, "SELECT name, type, data, seq FROM vals WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
     if (query.bind(key).bind(static_cast<std::int64_t>(index)).step()) value = readValue(query), seq = query.integer(3);
   }
-  position = value ? EnumPosition{key, index, {}, seq, version} : EnumPosition{};
+  position = value ? EnumPosition{key, index, {}, seq, changes} : EnumPosition{};
   return value;
 }
 
 KeyInfo Transaction::info(KeyId key) {
   KeyInfo info;
   Query subKeys(connection_,
-                "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ?");
+                "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0) FROM keys WHERE parent = ? "
+                "AND name <> '' AND instr(name, '\\') = 0 AND instr(CAST(name AS BLOB), x'00') = 0");
   if (subKeys.bind(key).step()) {
     info.subKeys = static_cast<DWORD>(subKeys.integer(0));
     info.maxSubKeyLength = static_cast<DWORD>(subKeys.integer(1));

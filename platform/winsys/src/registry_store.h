@@ -62,7 +62,8 @@ public:
   void removeKey(KeyId key);
   // Removes the subkeys and values of a key and keeps the key.
   void clearKey(KeyId key);
-  // The name of the subkey at index in sorted order.
+  // The name of the subkey at index in sorted order. Names that no call could have made (damage) are
+  // left out, of info() too.
   std::optional<std::string> subKeyAt(KeyId key, DWORD index);
 
   std::optional<Value> findValue(KeyId key, const std::string& name);

@@ -93,7 +93,8 @@ constexpr DWORD RRF_ZEROONFAILURE = 0x20000000;
 LONG RegGetValueA(HKEY key, LPCSTR subKey, LPCSTR valueName, DWORD flags, LPDWORD type, LPVOID data, LPDWORD size);
 
 // Enumeration: ERROR_NO_MORE_ITEMS past the end; ERROR_MORE_DATA when a name or data buffer is too
-// small (sizes count characters without the terminating zero, as on Windows).
+// small (sizes count characters without the terminating zero, as on Windows). A stored subkey name that
+// no call could have made (empty, or holding '\' or a zero byte: damage) is neither listed nor counted.
 LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLength, LPDWORD reserved, LPSTR keyClass,
                    LPDWORD classLength, void* lastWriteTime);
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameLength, LPDWORD reserved, LPDWORD type,
