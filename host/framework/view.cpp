@@ -58,10 +58,14 @@ CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent), ink_(new 
   setRenderHint(QPainter::Antialiasing, true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The selection tool selects with a rubber band; the others draw or erase.
+  // The selection tool selects with a rubber band; the others draw or erase. Taking one of those ends
+  // the selection, so that what is selected never stands in for what is written next (the ink that a
+  // conversion reads).
   connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, this, [this] {
     CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
-    setDragMode(tool && tool->getName() == QLatin1String("selection") ? RubberBandDrag : NoDrag);
+    const bool selecting = tool && tool->getName() == QLatin1String("selection");
+    setDragMode(selecting ? RubberBandDrag : NoDrag);
+    if (!selecting) scene_.clearSelection();
   });
   setDragMode(RubberBandDrag);
   // The background is drawn whole by drawBackground, except where an opaque picture hides it.

@@ -306,6 +306,49 @@ TEST_F(ConversionTest, SelectedStrokesGoToTheRecognizerAndItsBestCandidatesAreOf
   EXPECT_LT(std::abs(popup.top() - view->viewport()->mapToGlobal(ink.topLeft()).y()), 40);
 }
 
+TEST_F(ConversionTest, TakingAPenOrTheEraserEndsTheSelection) {
+  drawWith("pen", wave(QPoint(100, 300), 200, 0));
+  for (const char* tool : {"pen", "highlighter", "handwriting", "eraser"}) {
+    SCOPED_TRACE(tool);
+    drawWith("selection", Path({{80, 280}, {320, 320}}));
+    ASSERT_TRUE(strokes()[0]->graphicsItem()->isSelected());
+    ASSERT_TRUE(CVelliqor::getToolManager()->setActiveTool(tool));
+    EXPECT_FALSE(strokes()[0]->graphicsItem()->isSelected());
+  }
+}
+
+// A pen line, and "Hello" written with the handwriting pen: what is read is what the user did last.
+TEST_F(ConversionTest, RecognitionReadsTheHandwritingWrittenSinceASelectionOrTheSelectionMadeSince) {
+  struct Case {
+    const char* what;
+    bool selectedFirst;
+    QList<int> read;  // the strokes that go to the recognizer
+  };
+  const Case cases[] = {{"the line selected, then the handwriting written", true, {1, 2}},
+                        {"the handwriting written, then the line selected", false, {0}}};
+  CWorkspace* workspace = kit.core().workspace();
+  useRecognizer({"Hello"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPaper* paper = workspace->getCurrentTopic()->appendNewPaper();
+    workspace->setCurrentTopicAndPage(workspace->getCurrentTopic(), paper->getID(), -1, true);
+    requests.clear();
+    const auto selectLine = [this] { drawWith("selection", Path({{80, 280}, {320, 320}})); };
+    drawWith("pen", wave(QPoint(100, 300), 200, 0));
+    if (c.selectedFirst) selectLine();
+    drawWith("handwriting", wave(QPoint(100, 100), 60, 20));
+    drawWith("handwriting", wave(QPoint(200, 100), 60, 20));
+    if (!c.selectedFirst) selectLine();
+    QList<QVector<QPointF>> expected;
+    for (int i : c.read) expected << velliqor::inkStrokePoints(*strokes()[i]);
+
+    CHandwritingConversion* conversion = recognize();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0], expected);
+    conversion->keepInk();
+  }
+}
+
 struct PickCase {
   const char* what;
   std::function<void(CCandidatePopup*)> answer;
