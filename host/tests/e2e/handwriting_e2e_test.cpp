@@ -102,6 +102,19 @@ protected:
     return window;
   }
 
+  // One pointer gesture: press, move a few milliseconds apart through the points (window
+  // coordinates), release.
+  bool drag(const QString& window, const QVector<QPoint>& points) const {
+    QStringList gesture = {"mousemove", "--window", window, QString::number(points[0].x()), QString::number(points[0].y()),
+                           "mousedown", "1"};
+    for (int i = 1; i < points.size(); ++i) {
+      gesture << "sleep" << "0.006" << "mousemove" << "--window" << window << QString::number(points[i].x())
+              << QString::number(points[i].y());
+    }
+    gesture << "mouseup" << "1" << "sleep" << "0.05";
+    return !screen.run("xdotool", gesture).isNull();
+  }
+
   QTemporaryDir dir;
   VirtualScreen screen;
   hoste2e::HostSession session;
@@ -140,17 +153,8 @@ TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
   const QString window = hostWindow(&windowOrigin);
   ASSERT_FALSE(window.isEmpty());
 
-  // Each stroke as one pointer gesture: press, moves a few milliseconds apart, release.
-  for (const pentest::PenStroke& stroke : strokes) {
-    QStringList gesture = {"mousemove", "--window", window, QString::number(stroke[0].x()), QString::number(stroke[0].y()),
-                           "mousedown", "1"};
-    for (int i = 1; i < stroke.size(); ++i) {
-      gesture << "sleep" << "0.006" << "mousemove" << "--window" << window << QString::number(stroke[i].x())
-              << QString::number(stroke[i].y());
-    }
-    gesture << "mouseup" << "1" << "sleep" << "0.05";
-    ASSERT_FALSE(screen.run("xdotool", gesture).isNull());
-  }
+  // Each stroke as one pointer gesture.
+  for (const pentest::PenStroke& stroke : strokes) ASSERT_TRUE(drag(window, stroke));
 
   const QString offered = awaitLine("candidates");
   ASSERT_FALSE(offered.isNull()) << output.toStdString();
@@ -202,17 +206,6 @@ protected:
     const QString x = QString::number(rect[0].toInt() + rect[2].toInt() / 2);
     const QString y = QString::number(rect[1].toInt() + rect[3].toInt() / 2);
     return !screen.run("xdotool", {"mousemove", x, y, "click", "1"}).isNull();
-  }
-  // Press, move a few milliseconds apart through the points (window coordinates), release.
-  bool drag(const QString& window, const QVector<QPoint>& points) {
-    QStringList gesture = {"mousemove", "--window", window, QString::number(points[0].x()), QString::number(points[0].y()),
-                           "mousedown", "1"};
-    for (int i = 1; i < points.size(); ++i) {
-      gesture << "sleep" << "0.006" << "mousemove" << "--window" << window << QString::number(points[i].x())
-              << QString::number(points[i].y());
-    }
-    gesture << "mouseup" << "1" << "sleep" << "0.05";
-    return !screen.run("xdotool", gesture).isNull();
   }
   // Whether the screen shows the selection's frame (blue dashes) in the rectangle, within a few seconds.
   bool showsSelectionFrame(const QRect& area, bool shown) {
