@@ -306,14 +306,23 @@ TEST_F(ConversionTest, SelectedStrokesGoToTheRecognizerAndItsBestCandidatesAreOf
   EXPECT_LT(std::abs(popup.top() - view->viewport()->mapToGlobal(ink.topLeft()).y()), 40);
 }
 
-TEST_F(ConversionTest, TakingAPenOrTheEraserEndsTheSelection) {
+TEST_F(ConversionTest, TakingAPenOrTheEraserEndsTheSelectionAlsoOnAPageNotShown) {
+  CWorkspace* workspace = kit.core().workspace();
+  CTopic* board = workspace->getCurrentTopic();
+  const qint64 first = page()->getID();
+  const qint64 second = board->appendNewPaper()->getID();
   drawWith("pen", wave(QPoint(100, 300), 200, 0));
+  CComponent* line = strokes()[0];
   for (const char* tool : {"pen", "highlighter", "handwriting", "eraser"}) {
-    SCOPED_TRACE(tool);
-    drawWith("selection", Path({{80, 280}, {320, 320}}));
-    ASSERT_TRUE(strokes()[0]->graphicsItem()->isSelected());
-    ASSERT_TRUE(CVelliqor::getToolManager()->setActiveTool(tool));
-    EXPECT_FALSE(strokes()[0]->graphicsItem()->isSelected());
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(tool) + (turned ? " on the next page" : ""));
+      workspace->setCurrentTopicAndPage(board, first, -1, true);
+      drawWith("selection", Path({{80, 280}, {320, 320}}));
+      ASSERT_TRUE(line->graphicsItem()->isSelected());
+      if (turned) workspace->setCurrentTopicAndPage(board, second, -1, true);
+      ASSERT_TRUE(CVelliqor::getToolManager()->setActiveTool(tool));
+      EXPECT_FALSE(line->graphicsItem()->isSelected());
+    }
   }
 }
 
