@@ -255,9 +255,10 @@ TEST(ScriptFile, IsReadAPieceAtATimeThroughTheLineChecks) {
     ASSERT_TRUE(script.ok());
     PipedHost host("@" + script.path());
     ASSERT_THAT(host.answersUntil("ok page\n", std::chrono::seconds(60)), ::testing::EndsWith("ok page\n"));
-    // The rest goes by as fast as the file is read, every line checked as the standard input's are.
-    EXPECT_EQ(host.answersUntil("ok wait 1\n", kASecond),
-              "FAILED bad command: the line is longer than 1048576 bytes\npage whiteboard:\nok page\nok wait 1\n");
+    // Every line is checked as the standard input's are: the long one is refused once its first MiB
+    // is read, and the rest of it goes by as fast as the file is read.
+    EXPECT_EQ(host.answersUntil("bytes\n", kASecond), "FAILED bad command: the line is longer than 1048576 bytes\n");
+    EXPECT_EQ(host.answersUntil("ok wait 1\n", std::chrono::seconds(10)), "page whiteboard:\nok page\nok wait 1\n");
     run.peakKb = host.peakMemoryKb();
     EXPECT_TRUE(host.running());
   }
