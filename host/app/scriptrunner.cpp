@@ -64,7 +64,7 @@ void CScriptRunner::readPiece() {
     return;
   }
   append(lines_.take(buffer, static_cast<std::size_t>(count)));
-  if (!due_) scheduleNext(0);  // the piece completed no line: the next one is read
+  if (!due_) scheduleNext(0);  // no command came of this piece: the next one is read
 }
 
 void CScriptRunner::append(const QList<ScriptCommand>& commands) {
