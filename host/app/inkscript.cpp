@@ -1,8 +1,9 @@
 #include "inkscript.h"
 
-#include <QFile>
 #include <QPolygonF>
 #include <cstdio>
+
+#include "inkfile.h"
 
 #include "velliqor/batchmodescope.h"
 
@@ -42,29 +43,21 @@ bool recognize() {
   return !candidates.isEmpty();
 }
 
-// One handwriting stroke per line of the file: points "x,y" (page units) separated by blanks. Numbers
-// as C reads them, so "nan" and "inf" too: ink as no pen would make it. One undo step for all.
-bool addInk(const QString& path) {
-  QFile file(path);
-  if (!shownPaper() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+// The file's strokes written with the handwriting pen, in one undo step; the failure otherwise.
+QString addInk(const QString& path) {
+  if (!shownPaper()) return QStringLiteral("no page is shown");
+  const InkFile ink = readInkFile(path);
+  if (!ink.failure.isEmpty()) return ink.failure;
   velliqor::InkStyle style;
   style.width = 3 * CPaper::lpPerPixel();
   style.colour = QStringLiteral("#0000c0");
   style.handwriting = true;
   CBatchModeScope step;
-  while (!file.atEnd()) {
-    QPolygonF points;
-    for (const QByteArray& point : file.readLine().simplified().split(' ')) {
-      const QList<QByteArray> xy = point.split(',');
-      bool xOk = false;
-      bool yOk = false;
-      if (xy.size() == 2) points.append(QPointF(xy[0].toDouble(&xOk), xy[1].toDouble(&yOk)));
-      if (!xOk || !yOk) return false;
-    }
-    if (!points.isEmpty() && !CVelliqor::invokeInsertCommand(velliqor::makeInkStroke(points, style), -1, -1)) return false;
+  for (const QPolygonF& points : ink.strokes) {
+    if (!CVelliqor::invokeInsertCommand(velliqor::makeInkStroke(points, style), -1, -1)) return QStringLiteral("the page took no ink");
   }
   step.setDiscardFlag(false);
-  return true;
+  return QString();
 }
 
 bool listComponents() {
@@ -84,10 +77,13 @@ bool CInkScriptCommands::handles(const QString& verb) {
          verb == QLatin1String("ink");
 }
 
-bool CInkScriptCommands::run(const QString& verb, const QString& argument) {
+bool CInkScriptCommands::run(const QString& verb, const QString& argument, QString& failure) {
   if (verb == QLatin1String("wait-ink")) return inkCountReached(argument);
   if (verb == QLatin1String("recognize")) return recognize();
-  if (verb == QLatin1String("ink")) return addInk(argument);
+  if (verb == QLatin1String("ink")) {
+    failure = addInk(argument);
+    return failure.isEmpty();
+  }
   return listComponents();
 }
 

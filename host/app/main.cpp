@@ -18,30 +18,41 @@
 #include "velliqor/offscreen.h"
 #include "velliqor/pluginmanager.h"
 #include "velliqor/pluginreport.h"
+#include "winsys/regular_file.h"
 #include "winsys/runtime.h"
 
 namespace {
+// Opens the script file; null when it is open, else why not.
+const char* openScript(const QString& path, winsys::UniqueFd& file) {
+  switch (winsys::openRegularFile(QFile::encodeName(path).toStdString(), file)) {
+    case winsys::OpenResult::Opened: return nullptr;
+    case winsys::OpenResult::Missing: return "no such file";
+    case winsys::OpenResult::Refused: return "not a regular file";
+    case winsys::OpenResult::Failed: break;
+  }
+  return "it cannot be opened";
+}
+
 int runHost(QApplication& app, const QCommandLineParser& options) {
   if (options.isSet("log-level")) CLogSystem::setLevel(options.value("log-level"));
   if (options.isSet("plugin-dir")) CPluginManagerEx::setInstalledPluginsHome(options.value("plugin-dir"));
   QList<ScriptCommand> script;
+  winsys::UniqueFd scriptFile;
   if (options.isSet("script")) {
     const QString text = options.value("script");
     if (text.startsWith('@')) {
-      QFile file(text.mid(1));
-      if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "Cannot read the script %s\n", qPrintable(file.fileName()));
+      // A script file's lines are checked as the standard input's are, read a piece at a time as the
+      // script goes on: only a regular file, so that neither a pipe nor a device holds the host up.
+      if (const char* why = openScript(text.mid(1), scriptFile)) {
+        std::fprintf(stderr, "Cannot read the script %s: %s\n", qPrintable(text.mid(1)), why);
         return 2;
       }
-      // A script file's lines are checked as the standard input's are.
-      CScriptInput lines;
-      const QByteArray bytes = file.readAll();
-      script = lines.take(bytes.constData(), static_cast<std::size_t>(bytes.size())) + lines.finish();
     } else {
       // "-": the commands come on the standard input as they are written.
       script = scriptCommands(text == QLatin1String("-") ? QStringLiteral("wait 0") : text);
     }
   }
+  const bool scripted = !script.isEmpty() || scriptFile;
 
   // Plug-ins create in-process objects on this (the GUI) thread.
   com::ScopedInit com;
@@ -56,10 +67,11 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
     // Without a window manager, maximised is only a wish: the window takes the screen's free area.
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
-    reportPluginErrors(plugins.errors(), &window, script.isEmpty());
+    reportPluginErrors(plugins.errors(), &window, !scripted);
     std::unique_ptr<CScriptRunner> runner;
-    if (!script.isEmpty()) {
+    if (scripted) {
       runner = std::make_unique<CScriptRunner>(script, core, plugins, window);
+      if (scriptFile) runner->read(std::move(scriptFile));
       runner->start();
       if (options.value("script") == QLatin1String("-")) runner->follow(0);
     }

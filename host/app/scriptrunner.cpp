@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <unistd.h>
 
@@ -48,6 +49,24 @@ void CScriptRunner::takeInput() {
   append(lines_.take(buffer, static_cast<std::size_t>(count)));
 }
 
+void CScriptRunner::read(winsys::UniqueFd file) { file_ = std::move(file); }
+
+void CScriptRunner::readPiece() {
+  char buffer[64 * 1024];
+  ssize_t count = 0;
+  do {
+    count = ::read(file_.get(), buffer, sizeof buffer);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) std::fprintf(stderr, "script: the script cannot be read on: %s\n", std::strerror(errno));
+  if (count <= 0) {
+    file_.reset();
+    append(lines_.finish());
+    return;
+  }
+  append(lines_.take(buffer, static_cast<std::size_t>(count)));
+  if (!due_) scheduleNext(0);  // no command came of this piece: the next one is read
+}
+
 void CScriptRunner::append(const QList<ScriptCommand>& commands) {
   if (ended_) return;
   commands_ += commands;
@@ -56,11 +75,15 @@ void CScriptRunner::append(const QList<ScriptCommand>& commands) {
 
 void CScriptRunner::runNext() {
   due_ = false;
-  if (commands_.isEmpty() || ended_) return;
+  if (ended_) return;
+  if (commands_.isEmpty()) {
+    if (file_) readPiece();
+    return;
+  }
   const ScriptCommand next = commands_.takeFirst();
   if (next.refused()) {
     ++failures_;
-    if (answer(QStringLiteral("FAILED ") + next.refusal) && !commands_.isEmpty()) scheduleNext(0);
+    if (answer(QStringLiteral("FAILED ") + next.refusal) && moreToCome()) scheduleNext(0);
     return;
   }
   const QString& command = next.text;
@@ -73,17 +96,18 @@ void CScriptRunner::runNext() {
   // the dialog's own event loop, where the next command can answer it. A command given later on
   // the input is scheduled when it arrives.
   const int delay = command.startsWith(QLatin1String("wait ")) ? qMax(0, command.section(' ', 1).toInt()) : 0;
-  if (command != QLatin1String("quit") && (!commands_.isEmpty() || (input_ >= 0 && delay > 0))) scheduleNext(delay);
+  if (command != QLatin1String("quit") && (moreToCome() || (input_ >= 0 && delay > 0))) scheduleNext(delay);
   bool ok = false;
+  QString failure;
   try {
-    ok = run(command);
+    ok = run(command, failure);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "script: %s: %s\n", qPrintable(command), e.what());
   } catch (...) {
     std::fprintf(stderr, "script: %s: failed\n", qPrintable(command));
   }
   if (!ok) ++failures_;
-  if (!answer(QLatin1String(ok ? "ok " : "FAILED ") + command)) return;
+  if (!answer(QLatin1String(ok ? "ok " : "FAILED ") + command + (ok || failure.isEmpty() ? QString() : ": " + failure))) return;
   if (command == QLatin1String("quit")) QApplication::exit(failures_ == 0 ? 0 : 1);
 }
 
@@ -101,11 +125,12 @@ bool CScriptRunner::answer(const QString& line) {
 void CScriptRunner::end() {
   ended_ = true;
   commands_.clear();
+  file_.reset();
   if (inputNotifier_) inputNotifier_->setEnabled(false);
   std::fprintf(stderr, "script: the answers cannot be written any more; script mode ends, the board stays\n");
 }
 
-bool CScriptRunner::run(const QString& command) {
+bool CScriptRunner::run(const QString& command, QString& failure) {
   const QString verb = command.section(' ', 0, 0);
   const QString argument = command.section(' ', 1).trimmed();
   if (verb == QLatin1String("trigger")) return core_.actionManager()->triggerAction(argument);
@@ -152,6 +177,6 @@ bool CScriptRunner::run(const QString& command) {
     bool number = false;
     return argument.toInt(&number) >= 0 && number;
   }
-  if (CInkScriptCommands::handles(verb)) return ink_.run(verb, argument);
+  if (CInkScriptCommands::handles(verb)) return ink_.run(verb, argument, failure);
   return verb == QLatin1String("quit");
 }

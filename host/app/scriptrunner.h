@@ -19,7 +19,8 @@
 //                          any other text fails at once)
 //   wait-ink, ink, recognize, components: freehand ink (inkscript.h)
 //   quit                   end the host; exit code 0 when every command succeeded, else 1
-// Every command is answered on the standard output: "ok <command>" or "FAILED <command>"; a line of
+// Every command is answered on the standard output: "ok <command>" or "FAILED <command>" (followed by
+// ": <why>" where the command tells more, as ink does); a line of
 // the input that cannot be a command (a NUL byte, not UTF-8, longer than the bound) is answered
 // "FAILED bad command: <why>". When the answers cannot be written any more (their reader went away),
 // script mode ends and the board stays for a person.
@@ -28,6 +29,7 @@
 
 #include "inkscript.h"
 #include "scriptinput.h"
+#include "winsys/unique_fd.h"
 
 class CMainWindow;
 class CPluginManagerEx;
@@ -41,13 +43,19 @@ public:
   void start();
   // Also takes the commands that arrive on this file descriptor, line by line, until its end.
   void follow(int fd);
+  // Also takes the commands of this regular file, a piece at a time whenever those taken so far have
+  // run, so that a file of any size costs no more memory than a piece and the longest line.
+  void read(winsys::UniqueFd file);
 
 private:
   void runNext();
   void scheduleNext(int delayMs);
   void takeInput();
+  void readPiece();
+  // Whether a next command may come without new input: one waits, or the file has more.
+  bool moreToCome() const { return !commands_.isEmpty() || file_; }
   void append(const QList<ScriptCommand>& commands);
-  bool run(const QString& command);
+  bool run(const QString& command, QString& failure);
   // Writes a line of the answers; false, and script mode ends, when it cannot be written.
   bool answer(const QString& line);
   void end();
@@ -60,6 +68,7 @@ private:
   bool due_ = false;  // a next command is scheduled
   int input_ = -1;
   class QSocketNotifier* inputNotifier_ = nullptr;
+  winsys::UniqueFd file_;
   CScriptInput lines_;
   bool ended_ = false;  // the answers' reader went away
   CInkScriptCommands ink_;

@@ -15,6 +15,7 @@
 
 #include "velliqor/component.h"
 #include "velliqor/controlsignalsource.h"
+#include "velliqor/document.h"
 #include "velliqor/gui.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
@@ -22,6 +23,7 @@
 #include "velliqor/tools.h"
 #include "velliqor/topic.h"
 #include "velliqor/velliqor.h"
+#include "velliqor/workspace.h"
 
 namespace {
 // The accessory item that a scene item belongs to (itself or an ancestor).
@@ -30,6 +32,21 @@ bool isAccessoryItem(QGraphicsItem* item) {
     if (dynamic_cast<CAbstractToolItem*>(item)) return true;
   }
   return false;
+}
+
+// Ends the selection on every page: a page not shown keeps its components' selection until it is
+// shown again.
+void endSelection(QGraphicsScene& scene) {
+  scene.clearSelection();
+  CDocument* document = CVelliqor::getWorkspace() ? CVelliqor::getWorkspace()->getCurrentDocument() : nullptr;
+  for (int t = 0; document && t < document->getTopicCount(); ++t) {
+    const CTopic* topic = document->getTopicAt(t);
+    for (int p = 0; topic && p < topic->getPaperCount(); ++p) {
+      const CPaper* paper = topic->getPaperAt(p);
+      if (!paper) continue;
+      for (const auto& component : paper->getComponents()) component->graphicsItem()->setSelected(false);
+    }
+  }
 }
 }  // namespace
 
@@ -58,10 +75,14 @@ CVelliqorView::CVelliqorView(QWidget* parent) : QGraphicsView(parent), ink_(new 
   setRenderHint(QPainter::Antialiasing, true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // The selection tool selects with a rubber band; the others draw or erase.
+  // The selection tool selects with a rubber band; the others draw or erase. Taking one of those ends
+  // the selection, so that what is selected never stands in for what is written next (the ink that a
+  // conversion reads).
   connect(CControlSignalSource::get(), &CControlSignalSource::signalToolChanged, this, [this] {
     CTool* tool = CVelliqor::getToolManager() ? CVelliqor::getToolManager()->getActiveTool() : nullptr;
-    setDragMode(tool && tool->getName() == QLatin1String("selection") ? RubberBandDrag : NoDrag);
+    const bool selecting = tool && tool->getName() == QLatin1String("selection");
+    setDragMode(selecting ? RubberBandDrag : NoDrag);
+    if (!selecting) endSelection(scene_);
   });
   setDragMode(RubberBandDrag);
   // The background is drawn whole by drawBackground, except where an opaque picture hides it.

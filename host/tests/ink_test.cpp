@@ -306,6 +306,58 @@ TEST_F(ConversionTest, SelectedStrokesGoToTheRecognizerAndItsBestCandidatesAreOf
   EXPECT_LT(std::abs(popup.top() - view->viewport()->mapToGlobal(ink.topLeft()).y()), 40);
 }
 
+TEST_F(ConversionTest, TakingAPenOrTheEraserEndsTheSelectionAlsoOnAPageNotShown) {
+  CWorkspace* workspace = kit.core().workspace();
+  CTopic* board = workspace->getCurrentTopic();
+  const qint64 first = page()->getID();
+  const qint64 second = board->appendNewPaper()->getID();
+  drawWith("pen", wave(QPoint(100, 300), 200, 0));
+  CComponent* line = strokes()[0];
+  for (const char* tool : {"pen", "highlighter", "handwriting", "eraser"}) {
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(tool) + (turned ? " on the next page" : ""));
+      workspace->setCurrentTopicAndPage(board, first, -1, true);
+      drawWith("selection", Path({{80, 280}, {320, 320}}));
+      ASSERT_TRUE(line->graphicsItem()->isSelected());
+      if (turned) workspace->setCurrentTopicAndPage(board, second, -1, true);
+      ASSERT_TRUE(CVelliqor::getToolManager()->setActiveTool(tool));
+      EXPECT_FALSE(line->graphicsItem()->isSelected());
+    }
+  }
+}
+
+// A pen line, and "Hello" written with the handwriting pen: what is read is what the user did last.
+TEST_F(ConversionTest, RecognitionReadsTheHandwritingWrittenSinceASelectionOrTheSelectionMadeSince) {
+  struct Case {
+    const char* what;
+    bool selectedFirst;
+    QList<int> read;  // the strokes that go to the recognizer
+  };
+  const Case cases[] = {{"the line selected, then the handwriting written", true, {1, 2}},
+                        {"the handwriting written, then the line selected", false, {0}}};
+  CWorkspace* workspace = kit.core().workspace();
+  useRecognizer({"Hello"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPaper* paper = workspace->getCurrentTopic()->appendNewPaper();
+    workspace->setCurrentTopicAndPage(workspace->getCurrentTopic(), paper->getID(), -1, true);
+    requests.clear();
+    const auto selectLine = [this] { drawWith("selection", Path({{80, 280}, {320, 320}})); };
+    drawWith("pen", wave(QPoint(100, 300), 200, 0));
+    if (c.selectedFirst) selectLine();
+    drawWith("handwriting", wave(QPoint(100, 100), 60, 20));
+    drawWith("handwriting", wave(QPoint(200, 100), 60, 20));
+    if (!c.selectedFirst) selectLine();
+    QList<QVector<QPointF>> expected;
+    for (int i : c.read) expected << velliqor::inkStrokePoints(*strokes()[i]);
+
+    CHandwritingConversion* conversion = recognize();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0], expected);
+    conversion->keepInk();
+  }
+}
+
 struct PickCase {
   const char* what;
   std::function<void(CCandidatePopup*)> answer;

@@ -102,6 +102,19 @@ protected:
     return window;
   }
 
+  // One pointer gesture: press, move a few milliseconds apart through the points (window
+  // coordinates), release.
+  bool drag(const QString& window, const QVector<QPoint>& points) const {
+    QStringList gesture = {"mousemove", "--window", window, QString::number(points[0].x()), QString::number(points[0].y()),
+                           "mousedown", "1"};
+    for (int i = 1; i < points.size(); ++i) {
+      gesture << "sleep" << "0.006" << "mousemove" << "--window" << window << QString::number(points[i].x())
+              << QString::number(points[i].y());
+    }
+    gesture << "mouseup" << "1" << "sleep" << "0.05";
+    return !screen.run("xdotool", gesture).isNull();
+  }
+
   QTemporaryDir dir;
   VirtualScreen screen;
   hoste2e::HostSession session;
@@ -140,17 +153,8 @@ TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
   const QString window = hostWindow(&windowOrigin);
   ASSERT_FALSE(window.isEmpty());
 
-  // Each stroke as one pointer gesture: press, moves a few milliseconds apart, release.
-  for (const pentest::PenStroke& stroke : strokes) {
-    QStringList gesture = {"mousemove", "--window", window, QString::number(stroke[0].x()), QString::number(stroke[0].y()),
-                           "mousedown", "1"};
-    for (int i = 1; i < stroke.size(); ++i) {
-      gesture << "sleep" << "0.006" << "mousemove" << "--window" << window << QString::number(stroke[i].x())
-              << QString::number(stroke[i].y());
-    }
-    gesture << "mouseup" << "1" << "sleep" << "0.05";
-    ASSERT_FALSE(screen.run("xdotool", gesture).isNull());
-  }
+  // Each stroke as one pointer gesture.
+  for (const pentest::PenStroke& stroke : strokes) ASSERT_TRUE(drag(window, stroke));
 
   const QString offered = awaitLine("candidates");
   ASSERT_FALSE(offered.isNull()) << output.toStdString();
@@ -187,6 +191,85 @@ TEST_P(HandwritingEndToEnd, WrittenTextIsRecognisedFirstAndReplacesTheInk) {
 INSTANTIATE_TEST_SUITE_P(Texts, HandwritingEndToEnd, ::testing::Values(Writing{"Digits", "2024", false}, Writing{"Word", "Hello", false},
                                                            Writing{"InstalledByTheRunCommand", "2024", true}),
                          [](const ::testing::TestParamInfo<Writing>& info) { return std::string(info.param.name); });
+
+// A tool strip button of the running host (its script channel on the standard input) clicked with the
+// X pointer.
+class PointerSession : public HandwritingHost {
+protected:
+  QString ask(const QString& command) {
+    host.write((command + '\n').toUtf8());
+    return awaitLine(command + ' ');
+  }
+  bool clickTool(const QString& name) {
+    const QStringList rect = ask("where tool " + name).section(' ', 3).split(' ');
+    if (rect.size() != 4) return false;
+    const QString x = QString::number(rect[0].toInt() + rect[2].toInt() / 2);
+    const QString y = QString::number(rect[1].toInt() + rect[3].toInt() / 2);
+    return !screen.run("xdotool", {"mousemove", x, y, "click", "1"}).isNull();
+  }
+  // Whether the screen shows the selection's frame (blue dashes) in the rectangle, within a few seconds.
+  bool showsSelectionFrame(const QRect& area, bool shown) {
+    QElapsedTimer clock;
+    clock.start();
+    const QString capturePath = dir.path() + "/selection.png";
+    do {
+      if (screen.run("import", {"-window", "root", capturePath}).isNull()) return false;
+      const QImage capture(capturePath);
+      int blue = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QColor c = capture.pixelColor(x, y);
+          blue += c.blue() > 150 && c.red() < 100 && c.green() < 100 ? 1 : 0;
+        }
+      }
+      if ((blue > 20) == shown) return true;
+    } while (clock.elapsed() < 10000);
+    return false;
+  }
+};
+
+// A line drawn with the pen and selected with a drag; then "Hello" written with the handwriting pen:
+// taking the pen ended the selection, so that recognition reads the word and leaves the line.
+TEST_F(PointerSession, RecognitionReadsWhatWasWrittenAfterASelection) {
+  startHost("-");
+  ASSERT_FALSE(awaitLine("ok wait 0").isNull()) << output.toStdString();
+  QPoint origin;
+  const QString window = hostWindow(&origin);
+  ASSERT_FALSE(window.isEmpty());
+
+  ASSERT_TRUE(clickTool("pen"));
+  QVector<QPoint> line;
+  for (int x = 400; x <= 700; x += 10) line << QPoint(x, 650);
+  ASSERT_TRUE(drag(window, line));
+  host.write("wait-ink 1\n");
+  ASSERT_FALSE(awaitLine("ok wait-ink 1").isNull()) << output.toStdString();
+  ASSERT_TRUE(clickTool("selection"));
+  ASSERT_TRUE(drag(window, {QPoint(380, 620), QPoint(550, 660), QPoint(720, 680)}));
+  const QRect aroundLine(origin + QPoint(380, 630), QSize(340, 40));
+  ASSERT_TRUE(showsSelectionFrame(aroundLine, true)) << "the line is not shown selected";
+
+  ASSERT_TRUE(clickTool("handwriting"));
+  EXPECT_TRUE(showsSelectionFrame(aroundLine, false)) << "the line is still shown selected";
+  pentest::Handwriting hand;
+  hand.origin = QPoint(380, 300);
+  hand.seed = 7;
+  const QVector<pentest::PenStroke> strokes = pentest::writeByHand("Hello", hand);
+  for (const pentest::PenStroke& stroke : strokes) ASSERT_TRUE(drag(window, stroke));
+  host.write(QString("wait-ink %1\nrecognize\n").arg(strokes.size() + 1).toUtf8());
+  const QString offered = awaitLine("candidates");
+  ASSERT_FALSE(offered.isNull()) << output.toStdString();
+  EXPECT_EQ(offered.split('\t').value(1), "Hello") << offered.toStdString();
+
+  // Enter takes the best candidate: the word becomes text, the line stays ink.
+  ASSERT_FALSE(screen.run("xdotool", {"key", "Return"}).isNull());
+  host.write("wait-ink 1\ncomponents\nquit\n");
+  ASSERT_TRUE(host.waitForFinished(kLongWaitMs));
+  output += QString::fromUtf8(host.readAllStandardOutput());
+  const QString listed = output.section("ok recognize", 1);
+  EXPECT_EQ(listed.count("component stroke\n"), 1) << output.toStdString();
+  EXPECT_TRUE(listed.contains("component text Hello\n")) << output.toStdString();
+  EXPECT_EQ(host.exitCode(), 0) << output.toStdString() << host.readAllStandardError().toStdString();
+}
 
 // Ink the chosen reading does not read stays on the page as ink; what it reads gives way to its text.
 struct UnreadInk {
