@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QSize>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "winsys/sync.h"
 #include "winsys/unique_fd.h"
 #include "winsys/window.h"
+#include "zamo_frame_bound.h"
 #include "zamo_frame_handover.h"
 
 using namespace memo;
@@ -184,6 +186,49 @@ TEST_F(CameraPlaybackTest, AForgedOpenMessageLeavesThePlayerPlaying) {
 
   client.request(actionMessage(ACTION_CLOSE_PLAYER));
   EXPECT_EQ(player.waitForExit(), 0);
+}
+
+// A model-4 camera tells the size of its pictures itself, and the header the host puts in front of
+// them says so. Pictures as wide as a frame may be reach the page; one column more and the player
+// refuses every one and goes on playing, the page's block left as it was. (Low pictures: the bytes of
+// a frame are bounded too, and a full-height picture of the simulated camera would meet that bound
+// first.)
+TEST_F(CameraPlaybackTest, PicturesWiderThanAFrameMayBeAreRefusedAndThePlayerGoesOn) {
+  struct Case {
+    int width, height;
+    bool handedOver;
+  } cases[] = {{zamoprotocol::kLargestFrameWidth, 16, true}, {zamoprotocol::kLargestFrameWidth + 1, 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    camsim::Simulator simulator;
+    camsim::CameraConfig config = camsim::CameraConfig::forModel(4);
+    config.width = c.width;
+    config.height = c.height;
+    camsim::SimCamera& camera = simulator.plug(config);
+    PlayerProcess player({"/window"});
+    PlayerClient client;
+    ASSERT_NO_FATAL_FAILURE(startPlaying(client));
+    FrameSizeRecord record{};
+    std::vector<char> jpeg;
+    if (c.handedOver) {
+      ASSERT_TRUE(framesArrive(client, 0, 2));
+      ASSERT_TRUE(readFrameHandOver(record, jpeg));
+      camsim::Bytes rgb;
+      int width = 0, height = 0;
+      ASSERT_TRUE(camsim::decodeJpeg(camsim::Bytes(jpeg.begin(), jpeg.end()), &rgb, &width, &height));
+      EXPECT_EQ(QSize(width, height), QSize(c.width, c.height));
+    } else {
+      const std::uint32_t served = camera.state().frames;
+      ASSERT_TRUE(testenv::pumpMessagesUntil([&] { return camera.state().frames >= served + 5; }, 30000));
+      EXPECT_EQ(countOf(client.notes, bytes({2, 0, 16})), 0u) << "no frame handed over";
+      ASSERT_TRUE(readFrameHandOver(record, jpeg));
+      EXPECT_EQ(record.byteCount, 0);
+      EXPECT_TRUE(player.running());
+      EXPECT_EQ(client.request(queryMessage(QUERY_STATE)), bytes({4, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    client.request(actionMessage(ACTION_CLOSE_PLAYER));
+    EXPECT_EQ(player.waitForExit(), 0);
+  }
 }
 
 // The frame the player publishes next, measured, and its counter.
