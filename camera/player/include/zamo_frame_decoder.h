@@ -8,7 +8,9 @@
 
 namespace zamoprotocol {
 
-// A null picture when the bytes are no JPEG picture or break off. A colour frame goes into spare's pixels
+// A null picture when the bytes are no JPEG picture, break off before the picture's last row, or
+// declare a picture larger than a frame may be (zamo_frame_bound.h): the header is read first, and
+// nothing is allocated for a picture that is refused by it. A colour frame goes into spare's pixels
 // when nothing else shares them and the size fits: a fresh picture per frame costs a page fault per page.
 QImage decodeFrame(const char* bytes, std::size_t size, QImage spare = QImage());
 

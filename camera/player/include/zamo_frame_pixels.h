@@ -15,13 +15,14 @@
 #include <memory>
 
 #include "winsys/types.h"
+#include "zamo_frame_bound.h"
 
 namespace zamoprotocol {
 
 constexpr const char* kFramePixelsSection = "ZAMOPICTURES";
-// Room for pictures up to 2048 x 1536 in each slot.
-constexpr int kFramePixelsMaxWidth = 2048;
-constexpr int kFramePixelsMaxHeight = 1536;
+// Room in each slot for the largest picture a frame may declare.
+constexpr int kFramePixelsMaxWidth = kLargestFrameWidth;
+constexpr int kFramePixelsMaxHeight = kLargestFrameHeight;
 // The published picture, the player's newest one, the page's and the one being written, with one to
 // spare while the page changes over.
 constexpr int kFramePixelsSlots = 5;

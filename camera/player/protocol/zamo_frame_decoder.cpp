@@ -1,10 +1,13 @@
 #include "zamo_frame_decoder.h"
 
-#include <csetjmp>
 #include <QSysInfo>
+#include <csetjmp>
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
+
+#include "zamo_frame_bound.h"
 
 namespace zamoprotocol {
 namespace {
@@ -19,12 +22,21 @@ struct ErrorJump {
 void jumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->back, 1); }
 void stayQuiet(j_common_ptr) {}
 
+// Data that ends before the picture's last row (the bytes end, or a marker comes where the rows'
+// data should go on) is only a warning to libjpeg, which then fills the rows left with grey: here it
+// breaks the frame off like an error.
+void refuseEarlyEnd(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) jumpBack(info);
+}
+
 class Decompressor {
 public:
   Decompressor() {
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jumpBack;
     error.manager.output_message = stayQuiet;
+    error.manager.emit_message = refuseEarlyEnd;
     jpeg_create_decompress(&info);
   }
   ~Decompressor() { jpeg_destroy_decompress(&info); }
@@ -35,14 +47,21 @@ public:
   ErrorJump error{};
 };
 
-// Reads the header and asks for rows of 4 bytes per pixel in the picture's own byte order; false when the
-// stream is broken or holds no three-component colour picture.
-bool startColour(Decompressor& d, const unsigned char* bytes, std::size_t size) {
+// The header alone: nothing is allocated for the picture yet. False when the stream is broken or
+// declares a picture larger than a frame may be.
+bool readHeader(Decompressor& d, const unsigned char* bytes, std::size_t size) {
   if (setjmp(d.error.back)) return false;
   jpeg_mem_src(&d.info, bytes, static_cast<unsigned long>(size));
-  if (jpeg_read_header(&d.info, TRUE) != JPEG_HEADER_OK || d.info.num_components != 3 ||
-      (d.info.jpeg_color_space != JCS_YCbCr && d.info.jpeg_color_space != JCS_RGB))
-    return false;
+  return jpeg_read_header(&d.info, TRUE) == JPEG_HEADER_OK && frameSizeAllowed(d.info.image_width, d.info.image_height);
+}
+
+bool isColour(const jpeg_decompress_struct& info) {
+  return info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB);
+}
+
+// Asks for rows of 4 bytes per pixel in the picture's own byte order.
+bool startColour(Decompressor& d) {
+  if (setjmp(d.error.back)) return false;
   d.info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
   jpeg_start_decompress(&d.info);
   return d.info.output_components == 4;
@@ -54,6 +73,19 @@ bool readRows(Decompressor& d, unsigned char* bits, std::size_t bytesPerLine) {
     JSAMPROW row = bits + bytesPerLine * d.info.output_scanline;
     if (jpeg_read_scanlines(&d.info, &row, 1) != 1) return false;
   }
+  jpeg_finish_decompress(&d.info);
+  return true;
+}
+
+// Reads every row, in the stream's own colours, into one row's room that libjpeg owns (nothing here
+// may need freeing when an error jumps back): true when the data holds them all.
+bool holdsEveryRow(Decompressor& d) {
+  if (setjmp(d.error.back)) return false;
+  jpeg_start_decompress(&d.info);
+  JSAMPARRAY row = (*d.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE,
+                                               d.info.output_width * static_cast<JDIMENSION>(d.info.output_components), 1);
+  while (d.info.output_scanline < d.info.output_height)
+    if (jpeg_read_scanlines(&d.info, row, 1) != 1) return false;
   jpeg_finish_decompress(&d.info);
   return true;
 }
@@ -84,11 +116,15 @@ QImage decodeFrame(const char* bytes, std::size_t size, const PictureAllocator& 
   const auto* data = reinterpret_cast<const unsigned char*>(bytes);
   if (!data || size == 0) return QImage();
   Decompressor decompressor;
-  if (!startColour(decompressor, data, size)) {
+  if (!readHeader(decompressor, data, size)) return QImage();
+  if (!isColour(decompressor.info)) {
+    // Pictures that no camera sends (grey, CMYK) go to the toolkit's reader once libjpeg has found
+    // every row in them.
     QImage other;
-    other.loadFromData(data, static_cast<int>(size), "JPEG");
+    if (holdsEveryRow(decompressor)) other.loadFromData(data, static_cast<int>(size), "JPEG");
     return other;
   }
+  if (!startColour(decompressor)) return QImage();
   const QSize dimensions(static_cast<int>(decompressor.info.output_width),
                          static_cast<int>(decompressor.info.output_height));
   QImage picture = allocate ? allocate(dimensions) : QImage();

@@ -146,9 +146,6 @@ QImage pictureOver(const std::shared_ptr<PixelsMapping>& mapping, int slot, int 
   return picture;
 }
 
-bool fits(std::int64_t width, std::int64_t height) {
-  return width > 0 && height > 0 && width <= kFramePixelsMaxWidth && height <= kFramePixelsMaxHeight;
-}
 
 // All writers of a process share one mapping: their holds on the slots must be counted together.
 std::shared_ptr<PixelsMapping> writerMapping() {
@@ -172,7 +169,7 @@ FramePixels::FramePixels() : mapping_(writerMapping()) { publishNone(); }
 FramePixels::~FramePixels() { publishNone(); }
 
 QImage FramePixels::reserve(const QSize& size) {
-  if (!mapping_ || !fits(size.width(), size.height())) return QImage();
+  if (!mapping_ || !frameSizeAllowed(size.width(), size.height())) return QImage();
   Header& header = *mapping_->header;
   // The pages' claims are taken as they stand first; only when they leave no slot free are the claims
   // of pages that died looked for and cleared.
@@ -243,7 +240,7 @@ QImage FramePixelsReader::takeFrom(const std::shared_ptr<PixelsMapping>& mapping
       continue;
     }
     const SlotInfo info = header.info[slot];
-    if (!fits(info.width, info.height)) {
+    if (!frameSizeAllowed(info.width, info.height)) {
       mapping->release(slot, claim);
       return QImage();
     }

@@ -1,5 +1,7 @@
 #include "memo_logic.h"
 
+#include <cstdio>
+
 #include "main_frame.h"
 #include "movie_ctl.h"
 #include "movie_view.h"
@@ -91,11 +93,29 @@ int MemoLogic::onEvent(void* sender, int eventId, void* param) {
 LRESULT MemoLogic::handleMessage(UINT message, WPARAM wParam, LPARAM lParam, int* handled) {
   if (message == WM_DEVICECHANGE) {
     onDeviceChange();
-  } else if (message == WM_OPEN_SOURCE_NAME && wParam == 9) {
-    std::unique_ptr<std::string> name(reinterpret_cast<std::string*>(lParam));
-    open(name ? *name : std::string());
+  } else if (message == WM_OPEN_SOURCE_NAME && wParam == kOpenSourceNameCode) {
+    openPendingName(lParam);
   }
   return 0;
+}
+
+bool MemoLogic::postOpenSource(const std::string& sourceName) {
+  MainFrame* mainFrame = frame();
+  if (!mainFrame) return false;
+  const LPARAM number = pendingNames_.add(sourceName);
+  if (PostMessageA(mainFrame->window(), WM_OPEN_SOURCE_NAME, kOpenSourceNameCode, number)) return true;
+  pendingNames_.take(number);
+  return false;
+}
+
+void MemoLogic::openPendingName(LPARAM number) {
+  std::optional<std::string> name = pendingNames_.take(number);
+  if (!name) {
+    std::fprintf(stderr, "ZamoPlayer: ignored an open message for source number %lld, which this player did not post\n",
+                 static_cast<long long>(number));
+    return;
+  }
+  open(*name);
 }
 
 void MemoLogic::onDeviceChange() {

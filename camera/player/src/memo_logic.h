@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_watch.h"
+#include "pending_names.h"
 #include "winsys/types.h"
 #include "winsys/window.h"
 #include "wox/event_source.h"
@@ -29,8 +30,10 @@ class MainFrame;
 class MovieView;
 
 constexpr UINT WM_DEVICECHANGE = 0x0219;
-// Posted with wParam 9 and a heap std::string* source name in lParam: open that source.
+// Posted with wParam 9 and, in lParam, the number of a source name that the player handed to itself
+// (MemoLogic::postOpenSource): open that source.
 constexpr UINT WM_OPEN_SOURCE_NAME = 0x047B;
+constexpr WPARAM kOpenSourceNameCode = 9;
 
 class MemoLogic : public wox::EventListener, public wox::InterProcMsgListener, public wox::MessageDelegator {
 public:
@@ -54,6 +57,9 @@ public:
   // Opens the named source in the current view and lays it out; 0 or the failure code. text, when
   // given, receives the numbered message of a failure.
   int open(const std::string& sourceName, std::string* text = nullptr);
+  // Opens the named source later, from the main frame's message loop. False when there is no main
+  // frame to post to.
+  bool postOpenSource(const std::string& sourceName);
   void scaleUp();
   void scaleDown();
   double zoom() const { return zoom_; }
@@ -72,6 +78,7 @@ private:
   void perform(std::int16_t code, const std::string& argument, int& result, std::string& text, MainFrame* mainFrame,
                MovieView* v, MovieCtl* source);
   void onDeviceChange();
+  void openPendingName(LPARAM number);
   void closeMainFrame();
 
   double zoom_ = 1.0;
@@ -81,6 +88,7 @@ private:
   std::shared_ptr<wox::InterProcMsgReceiver> receiver_;
   std::shared_ptr<wox::InterProcMsgSender> sender_;
   HostWatch hostWatch_;
+  PendingNames pendingNames_;
 };
 
 }  // namespace memo

@@ -1,17 +1,20 @@
 // The camera source against the simulated camera: reserving the camera, finding the model, frames,
 // the size limit, an unplugged camera, reopening, a source without its control, and the reader over a
-// source that has no frames of its own.
+// source that has no frames of its own or frames that do not decode.
 #include <QImage>
 #include <QWidget>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "camera_mutex.h"
 #include "camera_rig.h"
 #include "child_process.h"
 #include "device_control.h"
+#include "jpeg_fixtures.h"
 #include "pump_messages.h"
 #include "movie_ctl_zamo_ocx.h"
 #include "presenter_control.h"
@@ -423,4 +426,47 @@ TEST(FrameSource, WithoutFramesOfItsOwnTheReaderKeepsTheLatestFrame) {
   ASSERT_EQ(source.getBitmapCopy(&copy), 0);
   std::unique_ptr<QImage> owned(copy);
   EXPECT_EQ(copy->size(), QSize(4, 4));
+}
+
+// Frames that do not decode (a header declaring more than a frame may be, data that ends before the
+// rows) are refused by the reader: the picture stays the last good frame's, nobody is told of them,
+// and the reader goes on to the next frame.
+TEST(FrameSource, TheReaderRefusesFramesThatDoNotDecodeAndKeepsThePicture) {
+  const auto bytesOf = [](const camsim::Bytes& jpeg) { return QByteArray(reinterpret_cast<const char*>(jpeg.data()), static_cast<int>(jpeg.size())); };
+  const QByteArray good = bytesOf(camsim::encodeFrame(64, 48, 1));
+  const QByteArray last = bytesOf(camsim::encodeFrame(32, 16, 2));
+  struct Scripted : MovieCtl {
+    std::vector<QByteArray> frames;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failures{0};
+    bool isConnected() override { return next.load() < frames.size(); }
+    void onReadError() override { ++failures; }
+    int getFrame(char** bytes, int* size) override {
+      if (next.load() >= frames.size()) return -1;
+      const QByteArray& frame = frames[next++];
+      *bytes = static_cast<char*>(std::malloc(static_cast<std::size_t>(frame.size())));
+      std::memcpy(*bytes, frame.constData(), static_cast<std::size_t>(frame.size()));
+      *size = frame.size();
+      return 0;
+    }
+  } source;
+  source.frames = {good, frametest::declaringSize(last, 17944, 18249), good.left(good.size() - 40), last};
+  // The picture at each frame told, from the reader's thread.
+  struct Told : wox::EventListener {
+    Scripted* source;
+    std::vector<QSize> sizes;
+    int onEvent(void*, int, void*) override {
+      QImage* copy = nullptr;
+      if (source->getBitmapCopy(&copy) == 0) sizes.push_back(copy->size());
+      delete copy;
+      return 0;
+    }
+  } told;
+  told.source = &source;
+  source.addListener(&told);
+  ASSERT_EQ(source.startReading(), 0);
+  ASSERT_TRUE(testenv::pumpMessagesUntil([&] { return !source.isReading(); }, 60000)) << "the reader ends";
+  source.stopReading();
+  EXPECT_EQ(told.sizes, (std::vector<QSize>{QSize(64, 48), QSize(32, 16)})) << "only the good frames are told";
+  EXPECT_EQ(source.failures.load(), 3) << "the two refused frames, then the end of the script";
 }

@@ -1,13 +1,18 @@
 // The frame decoder gives the very picture the toolkit's JPEG reader gives (pixels, format, resolution),
-// for camera frames and for the pictures it leaves to that reader; broken bytes give no picture.
+// for camera frames and for the pictures it leaves to that reader; broken bytes, data that ends before
+// the last row and pictures larger than a frame may be give no picture.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <string>
+#include <vector>
 
 #include "camsim/frames.h"
+#include "jpeg_fixtures.h"
+#include "peak_memory.h"
+#include "zamo_frame_bound.h"
 #include "zamo_frame_decoder.h"
 
 namespace {
@@ -56,7 +61,6 @@ TEST(FrameDecoder, GivesThePictureTheToolkitReaderGives) {
       {"colour, fine quality, resolution", writtenPicture(QImage::Format_RGB32, 95)},
       {"colour, coarse quality", writtenPicture(QImage::Format_RGB32, 20)},
       {"grey", writtenPicture(QImage::Format_Grayscale8, 80)},
-      {"frame that breaks off", frame.left(frame.size() / 2)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,17 +77,69 @@ TEST(FrameDecoder, GivesThePictureTheToolkitReaderGives) {
 
 TEST(FrameDecoder, BytesThatAreNoPictureGiveNone) {
   const QByteArray frame = cameraFrame(64, 48, 3);
+  const QByteArray wide = cameraFrame(640, 480, 1);
   const BytesCase cases[] = {
       {"empty", QByteArray()},
       {"garbage", QByteArray(500, '\x5a')},
       {"start marker only", QByteArray("\xFF\xD8", 2)},
       {"header cut before the frame", frame.left(30)},
+      {"frame that breaks off", wide.left(wide.size() / 2)},
+      {"frame that breaks off just before its end", wide.chopped(100)},
+      {"grey picture that breaks off", writtenPicture(QImage::Format_Grayscale8, 80).chopped(100)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(zamoprotocol::decodeFrame(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size())).isNull());
   }
   EXPECT_TRUE(zamoprotocol::decodeFrame(nullptr, 10).isNull());
+}
+
+// The header is read first: a frame declaring a picture beyond the largest a frame may be is refused
+// before anything is allocated for it, however few bytes it has; at the bound it decodes. A header
+// within the bound over data that ends early is refused too.
+TEST(FrameDecoder, RefusesPicturesBeyondTheBoundBeforeAllocating) {
+  using zamoprotocol::kLargestFrameHeight;
+  using zamoprotocol::kLargestFrameWidth;
+  const QByteArray small = cameraFrame(16, 16, 1);
+  const QByteArray grey = writtenPicture(QImage::Format_Grayscale8, 80);
+  enum Outcome { kDecoded, kRefusedUnallocated, kRefused };
+  struct SizeCase {
+    std::string name;
+    QByteArray bytes;
+    Outcome outcome;
+  };
+  const SizeCase cases[] = {
+      {"under a KiB declaring 17944 x 18249", frametest::declaringSize(small, 17944, 18249), kRefusedUnallocated},
+      {"grey, declaring 17944 x 18249", frametest::declaringSize(grey, 17944, 18249), kRefusedUnallocated},
+      {"one column beyond", cameraFrame(kLargestFrameWidth + 1, kLargestFrameHeight, 5), kRefusedUnallocated},
+      {"one row beyond", cameraFrame(kLargestFrameWidth, kLargestFrameHeight + 1, 5), kRefusedUnallocated},
+      {"at the bound", cameraFrame(kLargestFrameWidth, kLargestFrameHeight, 5), kDecoded},
+      {"one row less", cameraFrame(kLargestFrameWidth, kLargestFrameHeight - 1, 5), kDecoded},
+      {"declaring the bound over a small picture's data",
+       frametest::declaringSize(small, kLargestFrameWidth, kLargestFrameHeight), kRefused},
+  };
+  // A refused frame's cost is libjpeg's header state, far below the picture at the bound.
+  constexpr std::size_t kRefusedBudget = 4u << 20;
+  static_assert(kRefusedBudget < std::size_t{kLargestFrameWidth} * kLargestFrameHeight * 4, "the budget tells");
+  EXPECT_LT(small.size(), 1024);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<QSize> asked;
+    const auto allocate = [&asked](const QSize& size) {
+      asked.push_back(size);
+      return QImage();
+    };
+    const frametest::PeakMemory peak;
+    const QImage decoded = zamoprotocol::decodeFrame(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size()), allocate);
+    const std::size_t rise = peak.rise();
+    EXPECT_EQ(decoded.isNull(), c.outcome != kDecoded);
+    if (c.outcome == kDecoded) {
+      EXPECT_TRUE(decoded == toolkitPicture(c.bytes));
+    }
+    if (c.outcome != kRefusedUnallocated) continue;
+    EXPECT_TRUE(asked.empty());
+    EXPECT_LT(rise, kRefusedBudget);
+  }
 }
 
 // The last frame's pixels take the next frame when nobody else holds them; a picture still shown

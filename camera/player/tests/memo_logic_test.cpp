@@ -271,9 +271,27 @@ TEST_F(MemoLogicTest, DeviceChangeStopsAnUnpluggedCameraAndBringsItBack) {
   EXPECT_EQ(page.notes[3], bytes({2, 0, 8, 4, 0, 0, 0}));
 }
 
-TEST_F(MemoLogicTest, OpenSourceMessageOpensTheNamedSource) {
-  PostMessageA(frame()->window(), WM_OPEN_SOURCE_NAME, 9, reinterpret_cast<LPARAM>(new std::string("@Zamo")));
+// The open message names its source by a number that the player handed to itself. What any other
+// process may post there (an address, a number never handed out, one already used) opens nothing and
+// is told on the error output.
+TEST_F(MemoLogicTest, OpenSourceMessageOpensOnlyTheNamesThePlayerPosted) {
+  ASSERT_TRUE(logic->postOpenSource("@Zamo"));
+  MSG posted{};
+  ASSERT_TRUE(PeekMessageA(&posted, frame()->window(), WM_OPEN_SOURCE_NAME, WM_OPEN_SOURCE_NAME, PM_NOREMOVE));
+  EXPECT_EQ(posted.wParam, kOpenSourceNameCode);
   ASSERT_TRUE(testenv::pumpMessagesUntil([&] { return view->getState() == PLAYER_STATE_PLAYING; }));
+  view->close();
+
+  const LPARAM forged[] = {0x4141414141, reinterpret_cast<LPARAM>(&posted), posted.lParam, posted.lParam + 1, 0, -1};
+  for (const LPARAM lParam : forged) {
+    SCOPED_TRACE(lParam);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(frame()->windowProc(WM_OPEN_SOURCE_NAME, kOpenSourceNameCode, lParam), 0);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view->getState(), PLAYER_STATE_CLOSED);
+    EXPECT_NE(told.find("ignored an open message for source number " + std::to_string(lParam)), std::string::npos)
+        << told;
+  }
 }
 
 TEST_F(MemoLogicTest, RequestsThroughTheTransport) {

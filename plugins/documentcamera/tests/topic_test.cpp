@@ -17,6 +17,8 @@
 #include "doccamfixture.h"
 #include "fakeplayer.h"
 #include "handover.h"
+#include "jpeg_fixtures.h"
+#include "peak_memory.h"
 #include "topiczamoohc.h"
 #include "velliqor/action.h"
 #include "velliqor/component.h"
@@ -27,6 +29,7 @@
 #include "velliqor/velliqor.h"
 #include "velliqor/view.h"
 #include "winsys/clock.h"
+#include "zamo_frame_bound.h"
 #include "wox/exception.h"
 #include "velliqor/workspace.h"
 
@@ -129,6 +132,42 @@ TEST_F(TopicTest, NeverTrustsTheByteCountBeyondTheBlock) {
     topic.CallingSlots();
     topic.CallingSlots();
     EXPECT_TRUE(pictureOf(&topic).isNull());
+  }
+}
+
+// A frame that does not decode leaves the picture shown: one whose header declares more than a frame
+// may be (decoded as nothing, not as a picture of that size), one whose data ends before its rows.
+TEST_F(TopicTest, AFrameThatDoesNotDecodeKeepsThePictureShown) {
+  player.configure([](FakePlayer::Settings& s) { s.state = 4; });
+  ASSERT_EQ(VideoPlayerProxy::instance()->connectPlayer(nullptr), 0);
+  const QByteArray red = jpegOf(64, 48, Qt::red);
+  const QByteArray blue = jpegOf(64, 48, Qt::blue);
+  struct Case {
+    const char* what;
+    QByteArray frame;
+  } cases[] = {
+      {"declaring 17944 x 18249", frametest::declaringSize(blue, 17944, 18249)},
+      {"declaring one column more than a frame may have",
+       frametest::declaringSize(blue, zamoprotocol::kLargestFrameWidth + 1, 48)},
+      {"declaring the largest frame over the data of a small one",
+       frametest::declaringSize(blue, zamoprotocol::kLargestFrameWidth, zamoprotocol::kLargestFrameHeight)},
+      {"ending before its rows", blue.left(blue.size() - 40)},
+  };
+  CTopicZamoOhc topic("@Zamo");
+  FrameHandOver handOver;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    handOver.publish(red);
+    topic.CallingSlots();
+    topic.CallingSlots();
+    const qint64 before = pictureOf(&topic).cacheKey();
+    ASSERT_EQ(pictureOf(&topic).size(), QSize(64, 48));
+    handOver.publish(c.frame);
+    const frametest::PeakMemory peak;
+    topic.CallingSlots();
+    topic.CallingSlots();
+    EXPECT_LT(peak.rise(), 16u << 20) << "no picture allocated for what the header declares";
+    EXPECT_EQ(pictureOf(&topic).cacheKey(), before) << "the picture shown stays";
   }
 }
 

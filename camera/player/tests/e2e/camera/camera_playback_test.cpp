@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QSize>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -17,12 +18,15 @@
 #include "camsim/picture_measures.h"
 #include "camsim/simulator.h"
 #include "com_testing.h"
+#include "memo_logic.h"
 #include "../player_process.h"
 #include "test_env.h"
 #include "winsys/handles.h"
 #include "winsys/runtime.h"
 #include "winsys/sync.h"
 #include "winsys/unique_fd.h"
+#include "winsys/window.h"
+#include "zamo_frame_bound.h"
 #include "zamo_frame_handover.h"
 
 using namespace memo;
@@ -59,6 +63,14 @@ protected:
     ASSERT_EQ(comtest::regsvr32({"/s", testenv::libPath("ZM_ZozivoravIvu.so")}).exitCode, 0);
   }
   void TearDown() override { application_.reset(); }
+
+  // Connects to a started player and has it open and play the camera.
+  static void startPlaying(PlayerClient& client) {
+    ASSERT_TRUE(client.waitUntilServing());
+    ASSERT_EQ(client.request(connectMessage(client.receiverPart())), bytes({0, 0, 0, 0}));
+    ASSERT_EQ(readActionReply(client.request(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"))).result, 0);
+    ASSERT_EQ(client.request(actionMessage(ACTION_PLAY)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+  }
 
   // Waits for n more new-frame notifications after index from.
   bool framesArrive(PlayerClient& client, std::size_t from, std::size_t n) {
@@ -150,6 +162,75 @@ TEST_F(CameraPlaybackTest, PlaysPublishesAndServesEveryAction) {
   EXPECT_EQ(player.waitForExit(), 0);
 }
 
+// Any process of the user may post to the player's window, whose handle the player gives out: an open
+// message that names no source of the player's own, whatever its number, leaves the player playing.
+TEST_F(CameraPlaybackTest, AForgedOpenMessageLeavesThePlayerPlaying) {
+  camsim::Simulator simulator;
+  simulator.plug(1);
+  PlayerProcess player({"/window"});
+  PlayerClient client;
+  ASSERT_NO_FATAL_FAILURE(startPlaying(client));
+  ASSERT_TRUE(framesArrive(client, 0, 1));
+  const std::vector<char> window = client.request(queryMessage(QUERY_MAIN_WINDOW));
+  ASSERT_EQ(window.size(), 8u);
+  const HWND mainWindow = hwndFromId(static_cast<DWORD>(int32At(window, 0)));
+
+  for (const LPARAM forged : {LPARAM{0x4141414141}, LPARAM{1}, LPARAM{-1}})
+    ASSERT_TRUE(PostMessageA(mainWindow, WM_OPEN_SOURCE_NAME, kOpenSourceNameCode, forged)) << forged;
+  const std::size_t mark = client.notes.size();
+  ASSERT_TRUE(framesArrive(client, mark, 3));
+  EXPECT_TRUE(player.running());
+  EXPECT_EQ(client.request(queryMessage(QUERY_STATE)), bytes({4, 0, 0, 0, 0, 0, 0, 0}));
+  for (std::size_t i = mark; i < client.notes.size(); ++i)
+    EXPECT_EQ(client.notes[i], bytes({2, 0, 16})) << "no reopening: the player only goes on with its frames";
+
+  client.request(actionMessage(ACTION_CLOSE_PLAYER));
+  EXPECT_EQ(player.waitForExit(), 0);
+}
+
+// A model-4 camera tells the size of its pictures itself, and the header the host puts in front of
+// them says so. Pictures as wide as a frame may be reach the page; one column more and the player
+// refuses every one and goes on playing, the page's block left as it was. (Low pictures: the bytes of
+// a frame are bounded too, and a full-height picture of the simulated camera would meet that bound
+// first.)
+TEST_F(CameraPlaybackTest, PicturesWiderThanAFrameMayBeAreRefusedAndThePlayerGoesOn) {
+  struct Case {
+    int width, height;
+    bool handedOver;
+  } cases[] = {{zamoprotocol::kLargestFrameWidth, 16, true}, {zamoprotocol::kLargestFrameWidth + 1, 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    camsim::Simulator simulator;
+    camsim::CameraConfig config = camsim::CameraConfig::forModel(4);
+    config.width = c.width;
+    config.height = c.height;
+    camsim::SimCamera& camera = simulator.plug(config);
+    PlayerProcess player({"/window"});
+    PlayerClient client;
+    ASSERT_NO_FATAL_FAILURE(startPlaying(client));
+    FrameSizeRecord record{};
+    std::vector<char> jpeg;
+    if (c.handedOver) {
+      ASSERT_TRUE(framesArrive(client, 0, 2));
+      ASSERT_TRUE(readFrameHandOver(record, jpeg));
+      camsim::Bytes rgb;
+      int width = 0, height = 0;
+      ASSERT_TRUE(camsim::decodeJpeg(camsim::Bytes(jpeg.begin(), jpeg.end()), &rgb, &width, &height));
+      EXPECT_EQ(QSize(width, height), QSize(c.width, c.height));
+    } else {
+      const std::uint32_t served = camera.state().frames;
+      ASSERT_TRUE(testenv::pumpMessagesUntil([&] { return camera.state().frames >= served + 5; }, 30000));
+      EXPECT_EQ(countOf(client.notes, bytes({2, 0, 16})), 0u) << "no frame handed over";
+      ASSERT_TRUE(readFrameHandOver(record, jpeg));
+      EXPECT_EQ(record.byteCount, 0);
+      EXPECT_TRUE(player.running());
+      EXPECT_EQ(client.request(queryMessage(QUERY_STATE)), bytes({4, 0, 0, 0, 0, 0, 0, 0}));
+    }
+    client.request(actionMessage(ACTION_CLOSE_PLAYER));
+    EXPECT_EQ(player.waitForExit(), 0);
+  }
+}
+
 // The frame the player publishes next, measured, and its counter.
 struct Seen {
   camsim::PictureMeasures measures;
@@ -164,10 +245,7 @@ TEST_F(CameraPlaybackTest, CameraActionsChangeThePictureTheirWay) {
   simulator.plug(1);
   PlayerProcess player({"/window"});
   PlayerClient client;
-  ASSERT_TRUE(client.waitUntilServing());
-  ASSERT_EQ(client.request(connectMessage(client.receiverPart())), bytes({0, 0, 0, 0}));
-  ASSERT_EQ(readActionReply(client.request(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"))).result, 0);
-  ASSERT_EQ(client.request(actionMessage(ACTION_PLAY)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+  ASSERT_NO_FATAL_FAILURE(startPlaying(client));
 
   const auto nextFrame = [&](Seen* seen) {
     ASSERT_TRUE(framesArrive(client, client.notes.size(), 1));
@@ -306,10 +384,7 @@ TEST_F(CameraPlaybackTest, KilledPlayersLeaveNothingBehindTheNextOne) {
   camsim::Simulator simulator;
   simulator.plug(1);
   const auto playerPlaying = [&](PlayerClient& client) {
-    ASSERT_TRUE(client.waitUntilServing());
-    ASSERT_EQ(client.request(connectMessage(client.receiverPart())), bytes({0, 0, 0, 0}));
-    ASSERT_EQ(readActionReply(client.request(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"))).result, 0);
-    ASSERT_EQ(client.request(actionMessage(ACTION_PLAY)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_NO_FATAL_FAILURE(startPlaying(client));
     ASSERT_TRUE(framesArrive(client, 0, 2));
   };
   for (int round = 0; round < 4; ++round) {
