@@ -464,9 +464,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   const LineGuide guide = groups.size() < 2 ? LineGuide{} : guideOf(cut ? likeliestByShape(segments) : singles);
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
-  std::vector<Box> partBoxes;
-  for (const Strokes& group : groups) partBoxes.push_back(boundsOf(group));
-  const std::vector<bool> wordBefore = wordStarts(partBoxes, guide.unit > 0 ? guide.unit : height);
+  const std::vector<bool> wordBefore = wordStarts(groups, guide.unit > 0 ? guide.unit : height);
 
   // The readings of the first i groups, cheapest first, kept to the limit at every step.
   ReadingPaths paths(groups.size());
