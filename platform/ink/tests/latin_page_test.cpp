@@ -309,10 +309,10 @@ TEST(LatinPage, CharactersWrittenAloneByACarelessHand) {
   const double firstShare = static_cast<double>(first) / total;
   RecordProperty("first", std::to_string(firstShare));
   std::printf("careless lone characters: %.3f first, %.3f offered\n", firstShare, static_cast<double>(offered) / total);
-  // Read right first 96 times in a hundred: what still fails are a few shapes close to another (5 and
-  // S, B and 8, Y and y, 4 and 9) and letters of several strokes whose parts stand apart read as two
-  // characters (M as 19, N as IV, E as bars).
-  EXPECT_GE(firstShare, 0.96) << listed;
+  // Read right first 97 times in a hundred: what still fails are a few shapes close to another (5 and
+  // S, B and 8, Y and y, X and Y, F and P) and letters of several strokes whose parts stand apart read as
+  // two characters (M as 19, N as IV, R as IR).
+  EXPECT_GE(firstShare, 0.965) << listed;
   EXPECT_GE(static_cast<double>(offered) / total, 0.98) << listed;
 }
 
