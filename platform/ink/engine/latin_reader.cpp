@@ -37,6 +37,10 @@ constexpr double kSlantEvidence = 1.5;     // near-vertical ink (in heights) nee
 constexpr double kClearSlant = 0.4;        // a slant this steep parts the strokes of one letter: it goes anyway
 constexpr double kUnusualNeighbour = 0.01; // a digit beside a letter, a capital after a small letter
 constexpr double kMark = 0.001;            // a punctuation mark is rarer than a letter or digit of its shape
+// A character written alone has no line to tell by where it sits a comma or apostrophe from the stroke
+// of an I, nor a q, d or y from the 9, J or Y of its shape: the letter, the digit, the capital is likelier.
+constexpr double kLoneMark = 0.012;
+constexpr double kLoneSmallLetter = 0.004;
 constexpr double kAlternateCutAbsolute = 0.1;
 constexpr double kAlternateCutRelative = 0.6;
 // A group is cut into letters where it is this wide (in typical heights) and its shape is no clear single
@@ -194,9 +198,11 @@ bool isCapital(char16_t c) { return c >= u'A' && c <= u'Z'; }
 // Words mix digits and letters, follow small letters with capitals, or hold a full stop, rarely, and
 // marks are rarer than letters: where the shapes leave the choice open (l, I and 1; O and 0; l and !;
 // I and '), the usual character wins.
-// empty: nothing comes before next; else last is the character before it.
-double usageCost(bool empty, char16_t last, char16_t next) {
-  if (!isDigit(next) && !isSmall(next) && !isCapital(next)) return kMark;
+// empty: nothing comes before next; else last is the character before it. lone: next is all there is.
+double usageCost(bool empty, char16_t last, char16_t next, bool lone) {
+  if (!isDigit(next) && !isSmall(next) && !isCapital(next)) return lone ? kLoneMark : kMark;
+  // Small letters of their capital's shape (and l of the I's) are read as the shape alone.
+  if (lone && isSmall(next) && std::u16string(u"clopsuvwxz").find(next) == std::u16string::npos) return kLoneSmallLetter;
   if (empty) return 0;
   // A sentence's marks come after words, not inside them (but 3.5 and 1,5 are numbers).
   const std::u16string ends = u"!?.,;:";
@@ -464,9 +470,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
   const LineGuide guide = groups.size() < 2 ? LineGuide{} : guideOf(cut ? likeliestByShape(segments) : singles);
 
   // Where a blank as wide as between words precedes a group, the readings take a space there.
-  std::vector<Box> partBoxes;
-  for (const Strokes& group : groups) partBoxes.push_back(boundsOf(group));
-  const std::vector<bool> wordBefore = wordStarts(partBoxes, guide.unit > 0 ? guide.unit : height);
+  const std::vector<bool> wordBefore = wordStarts(groups, guide.unit > 0 ? guide.unit : height);
 
   // The readings of the first i groups, cheapest first, kept to the limit at every step.
   ReadingPaths paths(groups.size());
@@ -479,7 +483,7 @@ std::vector<LineReading> readLatinLine(const std::vector<Strokes>& laidOut, doub
         const char16_t last = paths.lastAfter(reading, wordBefore[i]);
         for (const CharacterMatch& match : segment.matches) {
           paths.offer(i + n, reading, wordBefore[i], match.text,
-                      reading.cost + costOf(segment, match, guide) + usageCost(empty, last, match.text));
+                      reading.cost + costOf(segment, match, guide) + usageCost(empty, last, match.text, groups.size() == 1));
         }
       }
     }

@@ -7,7 +7,9 @@ namespace ink {
 namespace {
 constexpr double kWidestCharacter = 1.6;  // a single group, in its heights
 constexpr double kWidestParted = 1.3;     // parts together, in heights of the whole
-constexpr double kTallestPart = 0.6;      // each outer part at least this share of the whole's height
+constexpr double kTallestPart = 0.6;      // each outer part at least this share of the whole's height,
+constexpr double kArm = 0.3;              // but the first may be an arm this tall from the top (of a Y)
+constexpr double kArmFromTop = 0.1;       // its top no lower than this below the whole's
 }  // namespace
 
 bool mayBeOneCharacter(const std::vector<Line>& lines, std::size_t mostParts, double widestBlank) {
@@ -23,7 +25,8 @@ bool mayBeOneCharacter(const std::vector<Line>& lines, std::size_t mostParts, do
              std::max(whole.bottom, part.bottom)};
   }
   if (whole.width() > kWidestParted * whole.height()) return false;
-  if (parts.front().height() < kTallestPart * whole.height() || parts.back().height() < kTallestPart * whole.height()) return false;
+  const bool arm = parts.front().height() >= kArm * whole.height() && parts.front().top - whole.top <= kArmFromTop * whole.height();
+  if ((parts.front().height() < kTallestPart * whole.height() && !arm) || parts.back().height() < kTallestPart * whole.height()) return false;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     if (parts[i].left - parts[i - 1].right > widestBlank * whole.height()) return false;
   }

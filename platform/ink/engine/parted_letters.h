@@ -16,7 +16,8 @@ namespace ink {
 // Whether the ink laid out in lines may be one character: a single line of one group no wider than a
 // character, or of at most mostParts groups next to each other with blanks of at most widestBlank
 // (in heights of the whole) between them, together no wider than a letter, the outer ones about as
-// tall as the whole (the middle one may be a bar, or the V of an M).
+// tall as the whole (the middle one may be a bar, or the V of an M; the first an arm from the top, as
+// of a Y).
 bool mayBeOneCharacter(const std::vector<Line>& lines, std::size_t mostParts, double widestBlank);
 
 // The strokes of the line's groups, each group moved left until it meets the ink before it.

@@ -157,16 +157,23 @@ TEST(LatinPage, ALineWithoutAReadingLeavesTheOthersRead) {
   EXPECT_EQ(recognizeInk(hatched({0, 0}, 60, 60), kEnglish, 9).status, kRecognitionNoMatch);
 }
 
+// The word as written, but that nothing tells a capital I from a small l at its start.
+bool readRight(const std::u16string& read, const std::u16string& word) {
+  const auto stroke = [](char16_t c) { return c == u'I' || c == u'l'; };
+  return read.size() == word.size() && !read.empty() && (read.front() == word.front() || (stroke(read.front()) && stroke(word.front()))) &&
+         std::equal(read.begin() + 1, read.end(), word.begin() + 1);
+}
+
 TEST(LatinPage, LettersWrittenFarApartAreOneWord) {
-  // Gaps between the letters from a tenth to half a capital's height: the word is read whole, without
-  // blanks, in every hand.
-  const std::u16string words[] = {u"Hello", u"minimum", u"2024"};
-  const WritingStyle hands[] = {style(50, 0, true), style(120, 10, true), style(30, -8, false), style(200, 0, false)};
+  // Gaps between the letters from a tenth to most of a capital's height, even along the word: the word
+  // is read whole, without blanks, in every hand. A word's first letter has nothing to tell I from l by.
+  const std::u16string words[] = {u"Hello", u"minimum", u"little", u"2024"};
+  const WritingStyle hands[] = {style(50, 0, true), style(120, 10, true), style(30, -8, false), style(200, 0, false), style(80, 20, true)};
   HandwritingGenerator generator(25);
   int first = 0, total = 0;
   std::string misses;
   for (const std::u16string& word : words) {
-    for (double gap : {0.1, 0.2, 0.25, 0.33, 0.4, 0.5}) {
+    for (double gap : {0.1, 0.2, 0.25, 0.33, 0.4, 0.5, 0.6, 0.7, 0.8}) {
       for (WritingStyle written : hands) {
         written.letterGap = gap;
         const auto alternates = alternatesOf(generator.writeLine(word, written));
@@ -175,24 +182,35 @@ TEST(LatinPage, LettersWrittenFarApartAreOneWord) {
         const std::u16string& read = alternates.front().front();
         EXPECT_EQ(read.find(u' '), std::u16string::npos) << utf8(word) << " gap " << gap << " read as " << utf8(read);
         ++total;
-        first += read == word;
-        if (read != word) misses += utf8(word) + "@" + std::to_string(gap) + ">" + utf8(read) + " ";
+        first += readRight(read, word);
+        if (!readRight(read, word)) misses += utf8(word) + "@" + std::to_string(gap) + ">" + utf8(read) + " ";
       }
     }
   }
-  EXPECT_GE(static_cast<double>(first) / total, 0.85) << misses;
+  EXPECT_GE(static_cast<double>(first) / total, 0.95) << misses;
 }
 
-TEST(LatinPage, WordsALetterWidthApartReadWithOneBlank) {
-  const std::u16string lines[] = {u"Hello world", u"Ink 42", u"lazy dogs", u"no 7", u"It is 5"};
+TEST(LatinPage, WordsApartReadWithOneBlankEach) {
+  // Words a letter's width apart, in the hand's own letter spacing; and words written with their letters
+  // wide apart and the words wider still: the blanks between words are read, those between letters not.
+  struct Case {
+    std::u16string line;
+    double letterGap;  // in capital heights; negative: the hand's own (words about 0.8 apart)
+  };
+  const Case cases[] = {
+      {u"Hello world", -1}, {u"Ink 42", -1},         {u"lazy dogs", -1},     {u"no 7", -1},
+      {u"It is 5", -1},     {u"A to Z", -1},         {u"I am 5", -1},        {u"Hello world", 0.45},
+      {u"It is 5", 0.45},   {u"lazy dogs", 0.45},    {u"Hello world", 0.6},  {u"The quick fox", 0.6},
+  };
   HandwritingGenerator generator(26);
-  for (const std::u16string& line : lines) {
-    for (const WritingStyle& written : {style(50, 0, true), style(120, 10, true), style(30, -8, false)}) {
-      const auto alternates = alternatesOf(generator.writeLine(line, written));
-      ASSERT_FALSE(alternates.empty()) << utf8(line);
+  for (const Case& c : cases) {
+    for (WritingStyle written : {style(50, 0, true), style(120, 10, true), style(30, -8, false)}) {
+      written.letterGap = c.letterGap;
+      const auto alternates = alternatesOf(generator.writeLine(c.line, written));
+      ASSERT_FALSE(alternates.empty()) << utf8(c.line);
       const std::u16string& read = alternates.front().front();
-      EXPECT_EQ(std::count(read.begin(), read.end(), u' '), std::count(line.begin(), line.end(), u' '))
-          << utf8(line) << " read as " << utf8(read);
+      EXPECT_EQ(std::count(read.begin(), read.end(), u' '), std::count(c.line.begin(), c.line.end(), u' '))
+          << utf8(c.line) << " letters " << c.letterGap << " apart read as " << utf8(read);
     }
   }
 }
@@ -291,10 +309,10 @@ TEST(LatinPage, CharactersWrittenAloneByACarelessHand) {
   const double firstShare = static_cast<double>(first) / total;
   RecordProperty("first", std::to_string(firstShare));
   std::printf("careless lone characters: %.3f first, %.3f offered\n", firstShare, static_cast<double>(offered) / total);
-  // Read right first 96 times in a hundred: what still fails are a few shapes close to another (5 and
-  // S, B and 8, Y and y, 4 and 9) and letters of several strokes whose parts stand apart read as two
-  // characters (M as 19, N as IV, E as bars).
-  EXPECT_GE(firstShare, 0.96) << listed;
+  // Read right first 97 times in a hundred: what still fails are a few shapes close to another (5 and
+  // S, B and 8, Y and y, X and Y, F and P) and letters of several strokes whose parts stand apart read as
+  // two characters (M as 19, N as IV, R as IR).
+  EXPECT_GE(firstShare, 0.965) << listed;
   EXPECT_GE(static_cast<double>(offered) / total, 0.98) << listed;
 }
 

@@ -196,6 +196,9 @@ TEST(LatinReader, ShapesCloseToAnotherAreToldApart) {
       {"Ss", "M .6 .1 C .5 -.05 .05 -.05 .08 .22 C .1 .45 .6 .45 .62 .72 C .65 1 .15 1.05 .02 .85"},
       {"Y", "M 0 0 L .35 .5 L .7 0 M .35 .5 L .35 1"},
       {"Y", "M .02 0 L .33 .48 M .7 0 L .37 .5 L .37 1"},
+      // An arm that stands off the rest, as a hand in a hurry leaves it: no apostrophe and bracket.
+      {"Y", "M 0 0 L .3 .45 M .75 0 L .42 .52 L .42 1"},
+      {"Y", "M .7 0 L .36 .5 L .36 1 M .02 .04 L .25 .4"},
       {"D", "M .05 0 L .05 1 M .12 0 C .8 0 .8 1 .12 1"},
       {"O0o", "A .35 .5 .35 .5 0 360"},
       {"G", "M .7 .15 C .55 -.05 .05 0 .05 .5 C .05 1 .6 1.05 .7 .62 L .4 .62"},
