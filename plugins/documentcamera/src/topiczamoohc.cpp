@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryFile>
 
 #include "contextbarzamoohc.h"
@@ -119,7 +120,10 @@ void CTopicZamoOhc::setPicture(const QPixmap& picture) {
 
 void CTopicZamoOhc::selectTopic(CTopic*) {
   m_revival.cancel();
+  const QPointer<CTopicZamoOhc> self(this);
   const BusyCursor busy;
+  // Bringing the cursor up serves the host's events: a page closed or left meanwhile opens nothing.
+  if (!self || CVelliqor::getWorkspace()->getCurrentTopic() != this) return;
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   // The host's main window is a window of the toolkit, not of the messaging layer: the receiver has
   // no owner window.
