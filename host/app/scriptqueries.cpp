@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -60,6 +62,22 @@ QString shownLabel(const QString& text) {
   return QString();
 }
 
+// A shown entry with this text: a title of the menu bar, else an item of a menu that is open.
+QString menuEntry(CMainWindow& window, const QString& text) {
+  QMenuBar* bar = window.menuBar();
+  for (QAction* action : bar->actions()) {
+    if (action->text() == text && bar->isVisible()) return rectText(bar, bar->actionGeometry(action));
+  }
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* menu = qobject_cast<QMenu*>(top);
+    if (!menu || !menu->isVisible()) continue;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) return rectText(menu, menu->actionGeometry(action));
+    }
+  }
+  return QString();
+}
+
 }  // namespace
 
 QString describeCurrentPage(CVelliqorCore& core) {
@@ -92,6 +110,7 @@ QString locateOnScreen(const QString& what, CMainWindow& window) {
   }
   if (kind == QLatin1String("tool")) return toolButton(window, argument);
   if (kind == QLatin1String("text")) return shownLabel(argument);
+  if (kind == QLatin1String("menu")) return menuEntry(window, argument);
   bool number = false;
   const int index = argument.toInt(&number);
   if (!number) return QString();

@@ -18,4 +18,5 @@ QString describeMessageBox();
 //   topic <row>    a row of the topic list
 //   bar <n>        the n-th button (from 0) of the floating bar that is shown (a page's context bar)
 //   text <text>    a shown label with exactly that text (a note a plug-in puts over the page)
+//   menu <text>    a title of the menu bar, else an item of the menu that is open, with that text
 QString locateOnScreen(const QString& what, CMainWindow& window);

@@ -122,18 +122,24 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
   m_revival.cancel();
   const QPointer<CTopicZamoOhc> self(this);
   const BusyCursor busy;
-  // Bringing the cursor up serves the host's events: a page closed or left meanwhile opens nothing.
-  if (!self || CVelliqor::getWorkspace()->getCurrentTopic() != this) return;
+  // Bringing the cursor up serves the host's events, and so does a box that the message layer shows
+  // while a request waits: a page closed or left meanwhile goes no further, and its failure is none.
+  const auto closedOrLeft = [&self] { return !self || CVelliqor::getWorkspace()->getCurrentTopic() != self; };
+  if (closedOrLeft()) return;
+  const QString device = m_deviceName;
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   // The host's main window is a window of the toolkit, not of the messaging layer: the receiver has
   // no owner window.
   proxy->connectPlayer(nullptr);
+  if (closedOrLeft()) return;
   try {
-    proxy->open(m_deviceName);
+    proxy->open(device);
   } catch (const wox::Exception& refused) {
+    if (closedOrLeft()) return;
     CZamoOhcOpenAction::reportOpenFailure(openFailureReason(refused));
     throw;
   }
+  if (closedOrLeft()) return;
   startShowing();
   CVelliqorView* view = CVelliqor::getView();
   view->setLiveDesktopMode(true, false);
