@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -87,6 +88,16 @@ QString describeCurrentPage(CVelliqorCore& core) {
   QStringList parts{topic->typeName() + QLatin1Char(':')};
   for (const auto& component : paper->getComponents()) parts << component->getType();
   return parts.join(QLatin1Char(' '));
+}
+
+bool savePagePicture(CVelliqorCore& core, const QString& file) {
+  CPaper* paper = core.workspace()->getCurrentPaper();
+  if (!paper || file.isEmpty()) return false;
+  for (const auto& component : paper->getComponents()) {
+    const QPixmap picture = component->getPropertyValue(QStringLiteral("imagepixmap")).value<QPixmap>();
+    if (component->getType() == QLatin1String("image") && !picture.isNull()) return picture.save(file);
+  }
+  return false;
 }
 
 QString describePageNumber(CMainWindow& window) {

@@ -8,6 +8,8 @@ class CVelliqorCore;
 
 // "<topic type>: <component type>..." of the page shown now.
 QString describeCurrentPage(CVelliqorCore& core);
+// Saves the picture of the first picture component of the page shown; false when it has none.
+bool savePagePicture(CVelliqorCore& core, const QString& file);
 // The page number that the window shows ("page <n> of <m>").
 QString describePageNumber(CMainWindow& window);
 // "<title>: <text>" of the message box that is open.
