@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -60,6 +63,22 @@ QString shownLabel(const QString& text) {
   return QString();
 }
 
+// A shown entry with this text: a title of the menu bar, else an item of a menu that is open.
+QString menuEntry(CMainWindow& window, const QString& text) {
+  QMenuBar* bar = window.menuBar();
+  for (QAction* action : bar->actions()) {
+    if (action->text() == text && bar->isVisible()) return rectText(bar, bar->actionGeometry(action));
+  }
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* menu = qobject_cast<QMenu*>(top);
+    if (!menu || !menu->isVisible()) continue;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == text) return rectText(menu, menu->actionGeometry(action));
+    }
+  }
+  return QString();
+}
+
 }  // namespace
 
 QString describeCurrentPage(CVelliqorCore& core) {
@@ -69,6 +88,16 @@ QString describeCurrentPage(CVelliqorCore& core) {
   QStringList parts{topic->typeName() + QLatin1Char(':')};
   for (const auto& component : paper->getComponents()) parts << component->getType();
   return parts.join(QLatin1Char(' '));
+}
+
+bool savePagePicture(CVelliqorCore& core, const QString& file) {
+  CPaper* paper = core.workspace()->getCurrentPaper();
+  if (!paper || file.isEmpty()) return false;
+  for (const auto& component : paper->getComponents()) {
+    const QPixmap picture = component->getPropertyValue(QStringLiteral("imagepixmap")).value<QPixmap>();
+    if (component->getType() == QLatin1String("image") && !picture.isNull()) return picture.save(file);
+  }
+  return false;
 }
 
 QString describePageNumber(CMainWindow& window) {
@@ -92,6 +121,7 @@ QString locateOnScreen(const QString& what, CMainWindow& window) {
   }
   if (kind == QLatin1String("tool")) return toolButton(window, argument);
   if (kind == QLatin1String("text")) return shownLabel(argument);
+  if (kind == QLatin1String("menu")) return menuEntry(window, argument);
   bool number = false;
   const int index = argument.toInt(&number);
   if (!number) return QString();

@@ -8,6 +8,8 @@ class CVelliqorCore;
 
 // "<topic type>: <component type>..." of the page shown now.
 QString describeCurrentPage(CVelliqorCore& core);
+// Saves the picture of the first picture component of the page shown; false when it has none.
+bool savePagePicture(CVelliqorCore& core, const QString& file);
 // The page number that the window shows ("page <n> of <m>").
 QString describePageNumber(CMainWindow& window);
 // "<title>: <text>" of the message box that is open.
@@ -18,4 +20,5 @@ QString describeMessageBox();
 //   topic <row>    a row of the topic list
 //   bar <n>        the n-th button (from 0) of the floating bar that is shown (a page's context bar)
 //   text <text>    a shown label with exactly that text (a note a plug-in puts over the page)
+//   menu <text>    a title of the menu bar, else an item of the menu that is open, with that text
 QString locateOnScreen(const QString& what, CMainWindow& window);

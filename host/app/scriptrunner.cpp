@@ -150,6 +150,7 @@ bool CScriptRunner::run(const QString& command, QString& failure) {
     return true;
   }
   if (verb == QLatin1String("screenshot")) return !argument.isEmpty() && window_.grab().save(argument);
+  if (verb == QLatin1String("picture")) return savePagePicture(core_, argument);
   if (verb == QLatin1String("page") || verb == QLatin1String("where") || verb == QLatin1String("box") ||
       verb == QLatin1String("page-number")) {
     const QString found = verb == QLatin1String("page")          ? describeCurrentPage(core_)

@@ -7,6 +7,7 @@
 //   tool <name>            choose a board tool
 //   language <en|ja>       switch the user-interface language
 //   screenshot <file>      save a picture of the main window
+//   picture <file>         save the picture of the page shown (its first picture component)
 //   page                   print "page <topic type>: <component types>" of the page shown
 //   page-number            print "page-number page <n> of <m>" as the window shows it
 //   where <what>           print "where <what> <x> <y> <w> <h>" (see scriptqueries.h)

@@ -293,6 +293,10 @@ TEST_F(HostApplicationTest, CommandsComeOnTheStandardInputAsTheyAreWritten) {
   EXPECT_EQ(ask("page"), "page whiteboard: text\nok page\n");
   EXPECT_THAT(ask("where window"), ::testing::MatchesRegex("where window 0 0 [0-9]+ [0-9]+ [0-9]+ opaque\nok where window\n"));
   EXPECT_EQ(ask("box"), "FAILED box\n");  // no message box is open
+  EXPECT_THAT(ask("where menu Edit"), ::testing::MatchesRegex("where menu Edit [0-9]+ [0-9]+ [0-9]+ [0-9]+\nok where menu Edit\n"));
+  EXPECT_EQ(ask("where menu Close page"), "FAILED where menu Close page\n");  // its menu is not open
+  EXPECT_EQ(ask("picture " + QDir::temp().filePath("no-picture.png").toUtf8()),
+            "FAILED picture " + QDir::temp().filePath("no-picture.png").toStdString() + "\n");  // a page without one
   host.closeWriteChannel();  // the end of the input ends nothing by itself
   EXPECT_FALSE(host.waitForFinished(300));
   host.kill();

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include "contextbarzamoohc.h"
 #include "foreground.h"
@@ -16,6 +18,7 @@
 #include "velliqor/document.h"
 #include "velliqor/gui.h"
 #include "velliqor/log.h"
+#include "velliqor/messagebox.h"
 #include "velliqor/paper.h"
 #include "velliqor/tools.h"
 #include "velliqor/velliqor.h"
@@ -69,7 +72,8 @@ CTopicZamoOhc::CTopicZamoOhc(const QString& deviceName)
       CTopic(QStringLiteral("Zamo Device")),
       m_deviceName(deviceName),
       m_revival([this] { onPlayerRevived(); }, [this](const QString& reason) { onRevivalFailed(reason); }),
-      m_watch([this] { m_contextBar->update(); }) {
+      m_watch([this] { m_contextBar->update(); }),
+      m_pendingCapture([] { reportNoPicture(); }) {
   VELLIQOR_TRACE_SCOPE(kTrace, "CTopicZamoOhc::CTopicZamoOhc");
   CPaper* paper = appendNewPaper();
   m_appendAllowed = false;
@@ -94,6 +98,7 @@ CTopicZamoOhc::~CTopicZamoOhc() {
   m_shown = false;
   m_revival.cancel();
   m_watch.stop();
+  m_pendingCapture.cancel();
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   // A player started for this page would otherwise come up after it, open the camera and stay.
   proxy->awaitStartingPlayer(kStartedPlayerWaitMs);
@@ -119,17 +124,26 @@ void CTopicZamoOhc::setPicture(const QPixmap& picture) {
 
 void CTopicZamoOhc::selectTopic(CTopic*) {
   m_revival.cancel();
+  const QPointer<CTopicZamoOhc> self(this);
   const BusyCursor busy;
+  // Bringing the cursor up serves the host's events, and so does a box that the message layer shows
+  // while a request waits: a page closed or left meanwhile goes no further, and its failure is none.
+  const auto closedOrLeft = [&self] { return !self || CVelliqor::getWorkspace()->getCurrentTopic() != self; };
+  if (closedOrLeft()) return;
+  const QString device = m_deviceName;
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   // The host's main window is a window of the toolkit, not of the messaging layer: the receiver has
   // no owner window.
   proxy->connectPlayer(nullptr);
+  if (closedOrLeft()) return;
   try {
-    proxy->open(m_deviceName);
+    proxy->open(device);
   } catch (const wox::Exception& refused) {
+    if (closedOrLeft()) return;
     CZamoOhcOpenAction::reportOpenFailure(openFailureReason(refused));
     throw;
   }
+  if (closedOrLeft()) return;
   startShowing();
   CVelliqorView* view = CVelliqor::getView();
   view->setLiveDesktopMode(true, false);
@@ -181,9 +195,11 @@ void CTopicZamoOhc::onPlayerRevived() {
   startShowing();
   proxy->carryOut(given);
   m_contextBar->update();
+  m_pendingCapture.awaitFrame();
 }
 
 void CTopicZamoOhc::onRevivalFailed(const QString& reason) {
+  m_pendingCapture.cancel();
   // As when the page is chosen and cannot open: the user is told once, and the whiteboard shown.
   CWorkspace* workspace = CVelliqor::getWorkspace();
   CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
@@ -205,6 +221,7 @@ void CTopicZamoOhc::leaveTopic() {
   m_shown = false;
   m_revival.cancel();
   m_watch.stop();
+  m_pendingCapture.cancel();
   CControlSignalSource* signals_ = CControlSignalSource::get();
   if (!m_fillColour) {
     disconnect(signals_, &CControlSignalSource::signalToolChanged, this, &CTopicZamoOhc::slotToolChanged);
@@ -295,6 +312,7 @@ void CTopicZamoOhc::updateRect() {
 
 void CTopicZamoOhc::CallingSlots() {
   m_watch.frameArrived();
+  if (m_pendingCapture.takeFrame()) QTimer::singleShot(0, this, &CTopicZamoOhc::captureFreshStill);
   ++m_frameCounter;
   if (VideoPlayerProxy::instance()->getState() != zamoprotocol::PLAYER_STATE_PLAYING || m_frameCounter <= 1) return;
   m_frameCounter = 0;
@@ -305,7 +323,33 @@ void CTopicZamoOhc::CallingSlots() {
 bool CTopicZamoOhc::getZamoImage() { return readHandedOverFrame(m_frame, m_pixels); }
 
 void CTopicZamoOhc::capture() {
-  if (VideoPlayerProxy::instance()->getState() == zamoprotocol::PLAYER_STATE_PLAYING) setPicture(getImage());
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  // A gone player is started again as by the other buttons; the still is taken once it sends a frame.
+  if (m_shown && (proxy->reviving() || proxy->lostPlayer())) {
+    m_pendingCapture.ask();
+    playerHasGone();
+    return;
+  }
+  if (proxy->getState() == zamoprotocol::PLAYER_STATE_PLAYING) setPicture(getImage());
+  copyToWhiteboard();
+}
+
+void CTopicZamoOhc::captureFreshStill() {
+  if (!m_shown) return;
+  const QPixmap still = getImage();
+  if (still.isNull()) return reportNoPicture();
+  setPicture(still);
+  copyToWhiteboard();
+}
+
+void CTopicZamoOhc::reportNoPicture() {
+  CActionUtilities::messageBox(0, CTopLevelWidgetParentHelper::get()->getCurrentParent(),
+                               QStringLiteral("Dravelin Software"),
+                               tr("No picture came from the camera. Nothing was captured."), QMessageBox::Ok,
+                               QMessageBox::Ok);
+}
+
+void CTopicZamoOhc::copyToWhiteboard() {
   CWorkspace* workspace = CVelliqor::getWorkspace();
   CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
   CTopic* whiteboard = document ? document->getWhiteboardTopic() : nullptr;

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "velliqor/topic.h"
+#include "pendingcapture.h"
 #include "picturewatch.h"
 #include "playerrevival.h"
 #include "zamo_frame_pixels.h"
@@ -53,6 +54,7 @@ public:
   // True while the page plays but no frame has come for a while (the camera was pulled).
   bool pictureMissing() const { return m_watch.pictureMissing(); }
   PictureWatch& pictureWatch() { return m_watch; }
+  PendingCapture& pendingCapture() { return m_pendingCapture; }
   // A command found the player gone: while the page is shown it is started again.
   void playerHasGone();
   // The player told of a new state: the bar's play/pause shows it.
@@ -80,6 +82,11 @@ private:
   void startShowing();
   void onPlayerRevived();
   void onRevivalFailed(const QString& reason);
+  // The page with its picture as it is now becomes a page of the whiteboard, which is shown.
+  void copyToWhiteboard();
+  // A capture that waited for the player: a still of the frame that came, or the user is told.
+  void captureFreshStill();
+  static void reportNoPicture();
   bool activeToolDraws() const;
 
   CContextbarZamoOhc* m_contextBar = nullptr;
@@ -97,4 +104,5 @@ private:
   bool m_shown = false;
   PlayerRevival m_revival;
   PictureWatch m_watch;
+  PendingCapture m_pendingCapture;
 };

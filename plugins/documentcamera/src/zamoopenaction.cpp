@@ -1,6 +1,7 @@
 #include "zamoopenaction.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -26,6 +27,16 @@ const char kDevicePrefix[] = "@Zamo";
 bool& actionIsShowing() {
   static bool value = false;
   return value;
+}
+
+// The topic of the current document with that id; null when it has gone.
+CTopic* topicWithId(qint64 id) {
+  CWorkspace* workspace = CVelliqor::getWorkspace();
+  CDocument* document = workspace ? workspace->getCurrentDocument() : nullptr;
+  for (int i = 0; document && i < document->getTopicCount(); ++i) {
+    if (document->getTopicAt(i)->getID() == id) return document->getTopicAt(i);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -91,33 +102,43 @@ void CZamoOhcOpenAction::exec(bool) {
 }
 
 void CZamoOhcOpenAction::showDevice(const QString& deviceName) {
+  // The page's start-up serves the host's events: a second open meanwhile is refused.
+  if (actionIsShowing()) return;
   CWorkspace* workspace = CVelliqor::getWorkspace();
   CDocument* document = workspace->getCurrentDocument();
-  CTopic* previousTopic = workspace->getCurrentTopic();
+  const CTopic* previousTopic = workspace->getCurrentTopic();
+  const qint64 previousTopicId = previousTopic ? previousTopic->getID() : -1;
   CPaper* previousPaper = workspace->getCurrentPaper();
   const qint64 previousPaperId = previousPaper ? previousPaper->getID() : -1;
-  CTopic* shown = nullptr;
+  CTopicZamoOhc* shown = nullptr;
   for (int i = 0; i < document->getTopicCount() && !shown; ++i) {
     CTopic* topic = document->getTopicAt(i);
     auto* camera = dynamic_cast<CTopicZamoOhc*>(topic);
     if (topic && topic->typeName() == QLatin1String("ZAMO OHC") && camera && camera->getDeviceName() == deviceName)
-      shown = topic;
+      shown = camera;
   }
   const bool created = !shown;
   if (created) {
-    const boost::shared_ptr<CTopic> topic(new CTopicZamoOhc(deviceName));
-    document->addTopic(topic);
-    shown = topic.get();
+    shown = new CTopicZamoOhc(deviceName);
+    document->addTopic(boost::shared_ptr<CTopic>(shown));
   }
+  // Whatever the user closed while the page opened is looked up again afterwards, never assumed.
+  const QPointer<CTopicZamoOhc> page(shown);
   try {
     const QScopedValueRollback<bool> showing(actionIsShowing(), true);
     workspace->setCurrentTopicAndPage(shown, -1, -1, true);
     return;
   } catch (...) {
   }
+  // Closed by the user meanwhile: nothing failed that the user should hear of.
+  if (!page) return;
   // The camera could not be opened: the document is left as it was and the user is told.
-  if (created) workspace->deleteTopic(document->getTopicIndex(shown));
-  if (previousTopic && previousTopic != shown) workspace->setCurrentTopicAndPage(previousTopic, previousPaperId, -1, true);
+  workspace = CVelliqor::getWorkspace();
+  document = workspace ? workspace->getCurrentDocument() : nullptr;
+  const int index = document ? document->getTopicIndex(page) : -1;
+  if (created && index >= 0) workspace->deleteTopic(index);
+  CTopic* previous = topicWithId(previousTopicId);
+  if (previous && previous != page) workspace->setCurrentTopicAndPage(previous, previousPaperId, -1, true);
   showOpenFailure();
 }
 

@@ -13,7 +13,11 @@
 #include "packagepaths.h"
 #include "pump_messages.h"
 #include "scoped_env.h"
+#include "velliqor/document.h"
 #include "velliqor/testkit.h"
+#include "velliqor/topic.h"
+#include "velliqor/velliqor.h"
+#include "velliqor/workspace.h"
 #include "videoplayerproxy.h"
 
 class DocCamTest : public ::testing::Test {
@@ -24,6 +28,16 @@ protected:
     kit.core().shutDownDocuments();
     VideoPlayerProxy::releaseInstance();
     VideoPlayerProxy::setLauncher(nullptr);
+  }
+
+  static CWorkspace* workspace() { return CVelliqor::getWorkspace(); }
+  static CDocument* document() { return workspace()->getCurrentDocument(); }
+  // The camera pages of the current document.
+  static int cameraPages() {
+    int pages = 0;
+    for (int i = 0; i < document()->getTopicCount(); ++i)
+      pages += document()->getTopicAt(i)->typeName() == "ZAMO OHC" ? 1 : 0;
+    return pages;
   }
 
   // Serves this thread's messages until done holds (fails the test after a few seconds).

@@ -69,14 +69,6 @@ void answerDialog(Answer answer, int row = 0, QStringList* shownNames = nullptr)
 
 class OpenActionTest : public DocCamTest {
 protected:
-  static CWorkspace* workspace() { return CVelliqor::getWorkspace(); }
-  static CDocument* document() { return workspace()->getCurrentDocument(); }
-  static int cameraPages() {
-    int pages = 0;
-    for (int i = 0; i < document()->getTopicCount(); ++i)
-      pages += document()->getTopicAt(i)->typeName() == "ZAMO OHC" ? 1 : 0;
-    return pages;
-  }
   static QString currentDevice() {
     auto* topic = dynamic_cast<CTopicZamoOhc*>(workspace()->getCurrentTopic());
     return topic ? topic->getDeviceName() : QString();

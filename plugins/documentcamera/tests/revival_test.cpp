@@ -11,8 +11,10 @@
 #include "fakeplayer.h"
 #include "picturewatch.h"
 #include "topiczamoohc.h"
+#include "velliqor/component.h"
 #include "velliqor/document.h"
 #include "velliqor/gui.h"
+#include "velliqor/paper.h"
 #include "velliqor/velliqor.h"
 #include "velliqor/workspace.h"
 #include "winsys/clock.h"
@@ -167,6 +169,65 @@ TEST_F(RevivalTest, APageThatEndsWhileItsNewPlayerStartsClosesThatPlayer) {
   EXPECT_EQ(player->connects(), 3);
   EXPECT_EQ(clock.sleeps(), std::vector<DWORD>({500, 500}));
   EXPECT_EQ(launches, 1);
+}
+
+// Capture on a gone player starts it again as the other buttons do; the still comes from the new
+// player's first frame, or the user is told that none came and no page is added.
+class CaptureOnAGonePlayerTest : public RevivalTest {
+protected:
+  CTopic* whiteboard() { return workspace()->getCurrentDocument()->getWhiteboardTopic(); }
+  // Presses Capture on the bar with the player gone; true once the new player is there.
+  bool captureWithThePlayerGone(CTopicZamoOhc* page) {
+    player.reset();
+    EXPECT_LT(timed([&] { page->contextBar()->button(0)->click(); }), 1000);
+    EXPECT_EQ(workspace()->getCurrentTopic(), page) << "nothing is copied before the new player plays";
+    return QTest::qWaitFor([&] { return !VideoPlayerProxy::instance()->reviving() && player; }, 10000) &&
+           QTest::qWaitFor([&] { return VideoPlayerProxy::instance()->storedState() == 4; }, 5000);
+  }
+  static bool newFrame(FakePlayer& from) { return from.notify(wire({2, 0, 16}), true); }
+};
+
+TEST_F(CaptureOnAGonePlayerTest, TheStillOfTheNewPlayersFirstFrameBecomesTheWhiteboardsPage) {
+  CTopicZamoOhc* page = showCameraPage();
+  const int pages = whiteboard()->getPaperCount();
+  newPlayer.stillColour = Qt::green;
+  ASSERT_TRUE(captureWithThePlayerGone(page));
+  EXPECT_EQ(launches, 1);
+  ASSERT_TRUE(newFrame(*player));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return workspace()->getCurrentTopic() == whiteboard(); }, 5000));
+  ASSERT_EQ(whiteboard()->getPaperCount(), pages + 1);
+  CPaper* copy = whiteboard()->getPaperAt(pages);
+  ASSERT_EQ(copy->getComponents().size(), 1);
+  const QImage still = copy->getComponents().first()->getPropertyValue("imagepixmap").value<QPixmap>().toImage();
+  ASSERT_FALSE(still.isNull());
+  EXPECT_EQ(QColor(still.pixel(0, 0)), QColor(Qt::green));
+  EXPECT_TRUE(kit.messageBoxes().isEmpty());
+}
+
+TEST_F(CaptureOnAGonePlayerTest, WithoutAPictureFromTheNewPlayerTheUserIsToldAndNoPageIsAdded) {
+  struct Case {
+    const char* what;
+    bool frameComes;
+    QColor still;  // what the new player saves (nothing when invalid)
+  } cases[] = {{"no frame comes", false, Qt::green}, {"the frame gives no still", true, QColor()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTopicZamoOhc* page = showCameraPage();
+    const int pages = whiteboard()->getPaperCount();
+    const int boxes = kit.messageBoxes().size();
+    newPlayer.stillColour = c.still;
+    ASSERT_TRUE(captureWithThePlayerGone(page));
+    if (c.frameComes) {
+      ASSERT_TRUE(newFrame(*player));
+    } else {
+      page->pendingCapture().expire();  // the wait's end, without waiting
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kit.messageBoxes().size() > boxes; }, 5000));
+    EXPECT_EQ(kit.messageBoxes().last().text, "No picture came from the camera. Nothing was captured.");
+    EXPECT_EQ(whiteboard()->getPaperCount(), pages);
+    EXPECT_EQ(workspace()->getCurrentTopic(), page);
+    ASSERT_TRUE(workspace()->closeCurrentTopic());
+  }
 }
 
 using PictureWatchTest = DocCamTest;

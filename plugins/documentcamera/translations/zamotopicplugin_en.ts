@@ -70,6 +70,13 @@
     </message>
 </context>
 <context>
+    <name>CTopicZamoOhc</name>
+    <message>
+        <source>No picture came from the camera. Nothing was captured.</source>
+        <translation>No picture came from the camera. Nothing was captured.</translation>
+    </message>
+</context>
+<context>
     <name>Dialog</name>
     <message>
         <source>Dialog</source>
