@@ -14,6 +14,11 @@ void useTestFolder(const std::string& folder) {
   setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+  // Qt's named shared memory and semaphores are keyed by files in the temporary folder, so that
+  // tests running side by side each meet their own.
+  const std::string temporary = folder + "/tmp";
+  mkdir(temporary.c_str(), 0700);
+  setenv("TMPDIR", temporary.c_str(), 1);
 }
 
 void PerTestFolders::OnTestStart(const ::testing::TestInfo&) {

@@ -26,7 +26,7 @@ private:
   Environment environment_;
 };
 
-// Points ZAMO_TEST_DIR, the runtime folder, the registry and the XDG folders below folder.
+// Points ZAMO_TEST_DIR, the runtime folder, the registry, the XDG folders and TMPDIR below folder.
 void useTestFolder(const std::string& folder);
 
 }  // namespace testenv

@@ -31,6 +31,8 @@ TEST(PerTestFolders, TheNextTestStartsInAFreshFolder) {
   const std::string folder = testenv::testDirectory();
   EXPECT_FALSE(std::filesystem::exists(winsys::runtimeDirectory() + "/left-over"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/left-over"));
+  EXPECT_EQ(std::string(std::getenv("TMPDIR")), folder + "/tmp");
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/tmp"));
   if (earlierFolder().empty()) return;
   EXPECT_NE(folder, earlierFolder());
   EXPECT_FALSE(std::filesystem::exists(earlierFolder())) << "removed when its test ended";
