@@ -40,7 +40,7 @@ const QHash<QString, QString>& japanese() {
         {"zamotopicplugin", "書画カメラ"},
         {"dizuvururu", "三角定規"},
         {"slotdigits", "乱数"},
-        {"HandwritingRecognition", "手書き認識"},
+        {"HandwritingRecognition", "手書き文字認識"},
         {"jigsawtool", "パズル"},
         // Undo and redo, and the steps they name.
         {"Undo", "元に戻す"},
@@ -72,7 +72,7 @@ const QHash<QString, QString>& japanese() {
          "キャリブレーションは、タッチボードのペン位置を画面の表示に合わせる機能です。"
          "このボードにはキャリブレーションが必要なペン機器が接続されていないため、調整するものはありません。"},
         // Start-up.
-        {"These plug-ins could not be loaded:", "次のプラグインを読み込めませんでした:"},
+        {"These plug-ins could not be loaded:", "次のプラグインを読み込めませんでした："},
     };
     QHash<QString, QString> map;
     for (const auto& pair : pairs) map.insert(QString::fromUtf8(pair[0]), QString::fromUtf8(pair[1]));
