@@ -89,28 +89,39 @@ TEST_F(SharedInfoTest, WordsLieWhereOtherToolsReadThem) {
 
 // A segment that outlived every process which had it, as a killed tool leaves it behind.
 TEST_F(SharedInfoTest, BlockThatNobodyHasAttachedAnyMoreIsFree) {
+  struct Case {
+    const char* what;
+    std::int32_t words[2];  // reserved start, movement type
+  };
+  const Case cases[] = {
+      {"another tool held the screen and a third asked for it", {3, 2}},
+      {"the slot machine itself held the screen", {0, 4}},
+  };
   const QString keyFile = QSharedMemory(QString::fromLatin1(CSharedInfo::kBlockName)).nativeKey();
-  {
-    QFile file(keyFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  }
-  const int id = shmget(ftok(QFile::encodeName(keyFile).constData(), 'Q'), 8, 0600 | IPC_CREAT | IPC_EXCL);
-  ASSERT_NE(id, -1);
-  void* left = shmat(id, nullptr, 0);
-  ASSERT_NE(left, reinterpret_cast<void*>(-1));
-  const std::int32_t words[2] = {3, 2};  // tool 2 held the screen, tool 3 asked for it
-  std::memcpy(left, words, sizeof words);
-  shmdt(left);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      QFile file(keyFile);  // the block's last user took it along, as Qt does
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const key_t key = ftok(QFile::encodeName(keyFile).constData(), 'Q');
+    const int id = shmget(key, 8, 0600 | IPC_CREAT | IPC_EXCL);
+    ASSERT_NE(id, -1);
+    void* left = shmat(id, nullptr, 0);
+    ASSERT_NE(left, reinterpret_cast<void*>(-1));
+    std::memcpy(left, c.words, sizeof c.words);
+    shmdt(left);
 
-  ModalBoxCatcher boxes;
-  {
-    CSharedInfo info;
-    ASSERT_TRUE(info.isAttached());
-    EXPECT_EQ(info.getMovementType(), 0);
-    EXPECT_EQ(info.getReservedStart(), 0);
+    ModalBoxCatcher boxes;
+    {
+      CSharedInfo info;
+      ASSERT_TRUE(info.isAttached());
+      EXPECT_EQ(info.getMovementType(), 0);
+      EXPECT_EQ(info.getReservedStart(), 0);
+    }
+    EXPECT_TRUE(boxes.boxes.isEmpty());
+    EXPECT_EQ(shmget(key, 0, 0), -1) << "removed by its last user";
   }
-  EXPECT_TRUE(boxes.boxes.isEmpty());
-  EXPECT_EQ(shmget(ftok(QFile::encodeName(keyFile).constData(), 'Q'), 0, 0), -1) << "removed by its last user";
 }
 
 TEST_F(SharedInfoTest, BlockOfAnotherProgramTooSmallForBothWordsIsReportedOncePerAccessor) {

@@ -4,11 +4,10 @@
 #include <signal.h>
 #include <sys/ipc.h>
 #include <sys/sem.h>
-#include <sys/shm.h>
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSharedMemory>
 #include <QTest>
 #include <future>
 #include <memory>
@@ -64,27 +63,11 @@ private:
   bool started_ = false;
 };
 
-// A killed tool leaves the block's segment and lock semaphore in the kernel; they are keyed by files
-// in this test's temporary folder, which goes with the test.
-void removeWhatKilledToolsLeft() {
-  const QDir temporary(QDir::tempPath());
-  for (const QString& name : temporary.entryList({"qipc_*"}, QDir::Files)) {
-    const key_t key = ftok(QFile::encodeName(temporary.filePath(name)).constData(), 'Q');
-    if (key == -1) continue;
-    if (const int id = shmget(key, 0, 0); id != -1) shmctl(id, IPC_RMID, nullptr);
-    if (const int id = semget(key, 0, 0); id != -1) semctl(id, 0, IPC_RMID);
-  }
-}
-
 class OtherToolTest : public ::testing::Test {
 protected:
   void SetUp() override {
     g_settingsDigit = 0;
     g_bUpdateValue = false;
-  }
-  void TearDown() override {
-    action_.reset();
-    removeWhatKilledToolsLeft();
   }
   CRndNumAction& action() {
     if (!action_) action_ = std::make_unique<CRndNumAction>(nullptr);
@@ -142,6 +125,13 @@ TEST_F(OtherToolTest, BlockLeftByAKilledToolDoesNotKeepTheScreenFromTheNextStart
   EXPECT_EQ(other.words(), "0 4");
 }
 
+// The semaphore of the block's lock, keyed by its file beside the block's own.
+key_t lockKey() {
+  QString file = QSharedMemory(QString::fromLatin1(CSharedInfo::kBlockName)).nativeKey();
+  file.replace(QLatin1String("qipc_sharedmemory_"), QLatin1String("qipc_systemsem_"));
+  return ftok(QFile::encodeName(file).constData(), 'Q');
+}
+
 TEST_F(OtherToolTest, LockOfAKilledToolIsGivenBack) {
   auto block = std::make_shared<CSharedInfo>();
   block->setMovementType(2);
@@ -151,12 +141,22 @@ TEST_F(OtherToolTest, LockOfAKilledToolIsGivenBack) {
     ASSERT_EQ(killed.command("lock"), "ok");
     killed.killHard();
   }
+  // The killed tool made the lock its own when it opened the block.
+  const key_t lock = lockKey();
+  ASSERT_NE(lock, -1);
   // Read on a thread of its own, so that a lock never given back fails the test instead of hanging it.
   auto read = std::make_shared<std::promise<int>>();
   std::future<int> movementType = read->get_future();
-  std::thread([read, block] { read->set_value(block->getMovementType()); }).detach();
-  ASSERT_EQ(movementType.wait_for(std::chrono::milliseconds(kPatienceMs)), std::future_status::ready);
+  std::thread reader([read, block] { read->set_value(block->getMovementType()); });
+  if (movementType.wait_for(std::chrono::milliseconds(kPatienceMs)) != std::future_status::ready) {
+    reader.detach();
+    FAIL() << "the lock of the killed tool was not given back";
+  }
+  reader.join();
   EXPECT_EQ(movementType.get(), 2);
+  // Qt leaves the semaphore of a lock whose owner was killed behind, without its key file.
+  block.reset();
+  if (const int id = semget(lock, 0, 0); id != -1) semctl(id, 0, IPC_RMID);
 }
 
 }  // namespace
