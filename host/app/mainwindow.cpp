@@ -21,6 +21,7 @@
 #include "velliqor/externaldevice.h"
 #include "velliqor/gui.h"
 #include "velliqor/handwritingconversion.h"
+#include "velliqor/hosttext.h"
 #include "velliqor/log.h"
 #include "velliqor/messagebox.h"
 #include "velliqor/pageturn.h"
@@ -60,24 +61,23 @@ bool clickActivates(const QWidget* view) {
   return view->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view) != 0;
 }
 
-// Menu titles in the two user-interface languages.
-QString title(const QString& id, bool japanese) {
-  static const QMap<QString, QPair<QString, QString>> titles = {
-      {"menu.edit", {"Edit", QString::fromUtf8("編集")}},
-      {"action.closepage", {"Close page", QString::fromUtf8("ページを閉じる")}},
-      {"menu.insert", {"Insert", QString::fromUtf8("挿入")}},
-      {"menu.tool", {"Tools", QString::fromUtf8("ツール")}},
-      {"menu.accessories", {"Accessories", QString::fromUtf8("アクセサリ")}},
-      {"menu.view", {"View", QString::fromUtf8("表示")}},
-      {"menu.settings", {"Settings", QString::fromUtf8("設定")}},
-      {"menu.language", {"Language", QString::fromUtf8("言語")}},
-      {"menu.about", {"Plug-ins", QString::fromUtf8("プラグイン")}},
-      {"strip.devices", {"External devices", QString::fromUtf8("外部機器")}},
-      {"strip.tools", {"Board tools", QString::fromUtf8("ボードツール")}},
-      {"dock.topics", {"Topics", QString::fromUtf8("トピック")}},
+// Titles of the window's menus and strips, in English; shown in the user's language.
+QString title(const QString& id) {
+  static const QMap<QString, QString> titles = {
+      {"menu.edit", "Edit"},
+      {"action.closepage", "Close page"},
+      {"menu.insert", "Insert"},
+      {"menu.tool", "Tools"},
+      {"menu.accessories", "Accessories"},
+      {"menu.view", "View"},
+      {"menu.settings", "Settings"},
+      {"menu.language", "Language"},
+      {"menu.about", "Plug-ins"},
+      {"strip.devices", "External devices"},
+      {"strip.tools", "Board tools"},
+      {"dock.topics", "Topics"},
   };
-  const auto pair = titles.value(id, {id, id});
-  return japanese ? pair.second : pair.first;
+  return velliqor::hostText(titles.value(id, id));
 }
 }  // namespace
 
@@ -90,7 +90,9 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   tools_ = addToolBar(QString());
   auto* toolGroup = new QActionGroup(this);
   for (const QString& name : core_.toolManager()->toolNames()) {
-    QAction* choose = tools_->addAction(name);
+    QAction* choose = tools_->addAction(QString());
+    choose->setObjectName(name);
+    toolEntries_.insert(name, choose);
     choose->setCheckable(true);
     choose->setChecked(core_.toolManager()->getActiveTool()->getName() == name);
     toolGroup->addAction(choose);
@@ -129,7 +131,6 @@ CMainWindow::CMainWindow(CVelliqorCore& core, CPluginManagerEx& plugins) : core_
   connect(core_.workspace(), &CWorkspace::currentPageChanged, this, &CMainWindow::showPageNumber);
   connect(core_.workspace()->getCurrentDocument(), &CDocument::topicsChanged, this, &CMainWindow::rebuildTopics);
   connect(CControlSignalSource::get(), &CControlSignalSource::signalLanguageChanged, this, &CMainWindow::retitle);
-  rebuildTopics();
   retitle();
   CDesktopStacking::prepareTranslucentBoard(this);
   stacking_ = std::make_unique<CDesktopStacking>(this);
@@ -141,14 +142,19 @@ CMainWindow::~CMainWindow() {
 
 void CMainWindow::buildMenus() {
   editMenu_ = menuBar()->addMenu(QString());
-  // Undo and redo act on the history of the page shown.
+  // Undo and redo act on the history of the page shown; their entries name its step in the user's
+  // words and language.
   QUndoGroup* history = core_.workspace()->getCurrentDocument()->undoGroup();
-  QAction* undo = history->createUndoAction(this);
-  undo->setShortcut(QKeySequence::Undo);
-  QAction* redo = history->createRedoAction(this);
-  redo->setShortcut(QKeySequence::Redo);
-  editMenu_->addAction(undo);
-  editMenu_->addAction(redo);
+  undo_ = editMenu_->addAction(QString(), history, &QUndoGroup::undo);
+  undo_->setObjectName("edit.undo");
+  undo_->setShortcut(QKeySequence::Undo);
+  redo_ = editMenu_->addAction(QString(), history, &QUndoGroup::redo);
+  redo_->setObjectName("edit.redo");
+  redo_->setShortcut(QKeySequence::Redo);
+  for (auto changed : {&QUndoGroup::undoTextChanged, &QUndoGroup::redoTextChanged})
+    connect(history, changed, this, &CMainWindow::relabelHistory);
+  for (auto changed : {&QUndoGroup::canUndoChanged, &QUndoGroup::canRedoChanged})
+    connect(history, changed, this, &CMainWindow::relabelHistory);
   editMenu_->addSeparator();
   closePage_ = editMenu_->addAction(QString(), this, &CMainWindow::closePage);
   closePage_->setShortcut(QKeySequence::Close);
@@ -175,12 +181,14 @@ void CMainWindow::buildMenus() {
     aboutMenu_->clear();
     for (const auto& loaded : plugins_.plugins()) {
       IPlugin* plugin = loaded.plugin;
-      QMenu* entry = aboutMenu_->addMenu(plugin->getPluginIcon(), plugin->getPluginName());
-      if (plugin->hasAbout()) entry->addAction(QStringLiteral("About"), this, [this, plugin] { plugin->showAbout(this); });
-      if (plugin->hasSettingsUi()) {
-        entry->addAction(QStringLiteral("Settings"), this, [this, plugin] { plugin->showSettingsUi(this); });
+      QMenu* entry = aboutMenu_->addMenu(plugin->getPluginIcon(), velliqor::hostText(plugin->getPluginName()));
+      if (plugin->hasAbout()) {
+        entry->addAction(velliqor::hostText("About"), this, [this, plugin] { plugin->showAbout(this); });
       }
-      if (plugin->hasHelp()) entry->addAction(QStringLiteral("Help"), this, [this, plugin] { plugin->showHelp(this); });
+      if (plugin->hasSettingsUi()) {
+        entry->addAction(velliqor::hostText("Settings"), this, [this, plugin] { plugin->showSettingsUi(this); });
+      }
+      if (plugin->hasHelp()) entry->addAction(velliqor::hostText("Help"), this, [this, plugin] { plugin->showHelp(this); });
       entry->setEnabled(!entry->actions().isEmpty());
     }
   });
@@ -204,6 +212,12 @@ void CMainWindow::rebuildDevices() {
     if (!provider->isAvailable()) continue;
     const QString actionName = provider->getActionName();
     QAction* entry = devices_->addAction(QIcon(provider->getIcon()), actionName);
+    entry->setObjectName(actionName);
+    // The entry says what its action says, in the user's language as the action follows it.
+    if (const CAction* action = core_.actionManager()->getAction(actionName)) {
+      entry->setText(action->text());
+      connect(action, &QAction::changed, entry, [entry, action] { entry->setText(action->text()); });
+    }
     connect(entry, &QAction::triggered, this, [this, actionName] { core_.actionManager()->triggerAction(actionName); });
   }
 }
@@ -214,7 +228,8 @@ void CMainWindow::rebuildTopics() {
   if (!document) return;
   for (int i = 0; i < document->getTopicCount(); ++i) {
     CTopic* topic = document->getTopicAt(i);
-    auto* item = new QListWidgetItem(topic->getIcon(), topic->getName(), topics_);
+    const QString name = topic == document->getWhiteboardTopic() ? velliqor::hostText(topic->getName()) : topic->getName();
+    auto* item = new QListWidgetItem(topic->getIcon(), name, topics_);
     if (topic == core_.workspace()->getCurrentTopic()) topics_->setCurrentItem(item);
   }
 }
@@ -258,15 +273,27 @@ void CMainWindow::closePage() {
 
 void CMainWindow::showPageNumber() { pageNumber_->setText(pageNumberText(*core_.workspace())); }
 
+void CMainWindow::relabelHistory() {
+  const QUndoGroup* history = core_.workspace()->getCurrentDocument()->undoGroup();
+  undo_->setText(velliqor::undoLabel(history->canUndo() ? history->undoText() : QString()));
+  undo_->setEnabled(history->canUndo());
+  redo_->setText(velliqor::redoLabel(history->canRedo() ? history->redoText() : QString()));
+  redo_->setEnabled(history->canRedo());
+}
+
 void CMainWindow::retitle() {
-  const bool japanese = CVelliqorCore::currentLocaleSetting() == QLatin1String("ja");
-  editMenu_->setTitle(title("menu.edit", japanese));
-  closePage_->setText(title("action.closepage", japanese));
-  for (auto it = menus_.cbegin(); it != menus_.cend(); ++it) it.value()->setTitle(title(it.key(), japanese));
-  languageMenu_->setTitle(title("menu.language", japanese));
-  aboutMenu_->setTitle(title("menu.about", japanese));
-  tools_->setWindowTitle(title("strip.tools", japanese));
-  devices_->setWindowTitle(title("strip.devices", japanese));
-  if (auto* dock = findChild<QDockWidget*>("topics")) dock->setWindowTitle(title("dock.topics", japanese));
+  editMenu_->setTitle(title("menu.edit"));
+  closePage_->setText(title("action.closepage"));
+  for (auto it = menus_.cbegin(); it != menus_.cend(); ++it) it.value()->setTitle(title(it.key()));
+  languageMenu_->setTitle(title("menu.language"));
+  aboutMenu_->setTitle(title("menu.about"));
+  tools_->setWindowTitle(title("strip.tools"));
+  devices_->setWindowTitle(title("strip.devices"));
+  if (auto* dock = findChild<QDockWidget*>("topics")) dock->setWindowTitle(title("dock.topics"));
+  for (auto it = toolEntries_.cbegin(); it != toolEntries_.cend(); ++it) {
+    if (const CTool* tool = core_.toolManager()->getTool(it.key())) it.value()->setText(tool->getLabelText());
+  }
+  relabelHistory();
+  rebuildTopics();
   showPageNumber();
 }

@@ -27,6 +27,7 @@ private:
   void rebuildDevices();
   void rebuildTopics();
   void retitle();
+  void relabelHistory();
   void selectTopicRow(int row);
   void closePage();
   void showPageNumber();
@@ -36,6 +37,9 @@ private:
   QMap<QString, QMenu*> menus_;
   QMenu* editMenu_ = nullptr;
   QAction* closePage_ = nullptr;
+  QAction* undo_ = nullptr;
+  QAction* redo_ = nullptr;
+  QMap<QString, QAction*> toolEntries_;  // by tool name
   QMenu* languageMenu_ = nullptr;
   QMenu* aboutMenu_ = nullptr;
   QToolBar* tools_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -30,7 +31,8 @@ QString toolButton(CMainWindow& window, const QString& name) {
   for (QToolBar* strip : window.findChildren<QToolBar*>()) {
     for (QAction* action : strip->actions()) {
       QWidget* button = strip->widgetForAction(action);
-      if (action->text() == name && button && button->isVisible()) return rectText(button, button->rect());
+      const bool named = action->objectName() == name || action->text() == name;
+      if (named && button && button->isVisible()) return rectText(button, button->rect());
     }
   }
   return QString();
@@ -79,7 +81,43 @@ QString menuEntry(CMainWindow& window, const QString& text) {
   return QString();
 }
 
+void addText(QStringList* texts, const char* place, const QString& text) {
+  if (!text.isEmpty()) texts->append(QLatin1String(place) + QLatin1Char(':') + text);
+}
+
+void addMenu(QStringList* texts, QMenu* menu) {
+  emit menu->aboutToShow();
+  addText(texts, "menu", menu->title());
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || !action->isVisible()) continue;
+    if (action->menu()) {
+      addMenu(texts, action->menu());
+    } else {
+      addText(texts, "entry", action->text());
+    }
+  }
+}
+
 }  // namespace
+
+QStringList shownTexts(CMainWindow& window) {
+  QStringList texts;
+  for (QAction* action : window.menuBar()->actions()) {
+    if (action->menu()) addMenu(&texts, action->menu());
+  }
+  for (QToolBar* strip : window.findChildren<QToolBar*>()) {
+    addText(&texts, "title", strip->windowTitle());
+    for (QAction* action : strip->actions()) {
+      if (!action->isSeparator() && action->isVisible()) addText(&texts, "tool", action->text());
+    }
+    for (QLabel* label : strip->findChildren<QLabel*>()) addText(&texts, "label", label->text());
+  }
+  for (QDockWidget* dock : window.findChildren<QDockWidget*>()) addText(&texts, "title", dock->windowTitle());
+  if (auto* topics = window.findChild<QListWidget*>()) {
+    for (int row = 0; row < topics->count(); ++row) addText(&texts, "topic", topics->item(row)->text());
+  }
+  return texts;
+}
 
 QString describeCurrentPage(CVelliqorCore& core) {
   CTopic* topic = core.workspace()->getCurrentTopic();

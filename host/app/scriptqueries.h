@@ -2,6 +2,7 @@
 // What a script can ask of the running host, for programs that drive it from outside (tests with
 // real pointer input, the run command). Each answer is one line of text; empty when there is none.
 #include <QString>
+#include <QStringList>
 
 class CMainWindow;
 class CVelliqorCore;
@@ -14,9 +15,13 @@ bool savePagePicture(CVelliqorCore& core, const QString& file);
 QString describePageNumber(CMainWindow& window);
 // "<title>: <text>" of the message box that is open.
 QString describeMessageBox();
+// Every text the window shows, "<place>:<text>" each, in the window's order: "menu" titles, their
+// "entry" texts (each menu fills itself first, as when it opens; submenus follow their entry), the
+// strips' "tool" entries and "label"s, the "topic" rows and the "title"s of the strips and docks.
+QStringList shownTexts(CMainWindow& window);
 // "<x> <y> <width> <height> [...]" in screen pixels of what the user would point at:
 //   window         the main window, then its native window and "translucent" or "opaque"
-//   tool <name>    the tool strip's button of a board tool
+//   tool <name>    the strips' button of a board tool or an action (its name or its text)
 //   topic <row>    a row of the topic list
 //   bar <n>        the n-th button (from 0) of the floating bar that is shown (a page's context bar)
 //   text <text>    a shown label with exactly that text (a note a plug-in puts over the page)

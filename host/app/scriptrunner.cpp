@@ -159,6 +159,7 @@ bool CScriptRunner::run(const QString& command, QString& failure) {
                                                                  : locateOnScreen(argument, window_);
     return !found.isEmpty() && answer(command + ' ' + found);
   }
+  if (verb == QLatin1String("texts")) return answer((QStringList(command) + shownTexts(window_)).join('\t'));
   if (verb == QLatin1String("uninstall")) return plugins_.uninstall(argument);
   if (verb == QLatin1String("about") || verb == QLatin1String("settings")) {
     IPlugin* plugin = plugins_.findPlugin(argument);

@@ -12,6 +12,8 @@
 //   page-number            print "page-number page <n> of <m>" as the window shows it
 //   where <what>           print "where <what> <x> <y> <w> <h>" (see scriptqueries.h)
 //   box                    print "box <title>: <text>" of the open message box
+//   texts                  print "texts" and every text the window shows, separated by tabs
+//                          (see scriptqueries.h)
 //   uninstall <plug-in id> remove a plug-in (onUninstallation, tearDown)
 //   about <plug-in id>     open the plug-in's About dialog
 //   settings <plug-in id>  open the plug-in's settings dialog

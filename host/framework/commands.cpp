@@ -8,17 +8,38 @@
 #include "velliqor/batchmodescope.h"
 #include "velliqor/component.h"
 #include "velliqor/document.h"
+#include "velliqor/inkstroke.h"
 #include "velliqor/journal.h"
 #include "velliqor/paper.h"
 
 namespace velliqor {
 namespace {
 
+// Steps are named in the user's words (in English; Edit shows them in the user's language).
+QString insertStep(const CComponent& component) {
+  if (isInkStroke(&component)) {
+    if (component.getPropertyValue("handwriting").toBool()) return QStringLiteral("Handwriting");
+    return component.getPropertyValue("highlight").toBool() ? QStringLiteral("Highlighter Stroke")
+                                                            : QStringLiteral("Pen Stroke");
+  }
+  const QString type = component.getType();
+  if (type == QLatin1String("text")) return QStringLiteral("Insert Text");
+  if (type == QLatin1String("image")) return QStringLiteral("Insert Picture");
+  if (type == QLatin1String("line")) return QStringLiteral("Draw Line");
+  return QStringLiteral("Insert");
+}
+
+// Ink goes as the eraser takes it; anything else is deleted.
+QString removeStep(const CComponent* component) {
+  const bool ink = component && (isInkStroke(component) || component->getType() == QLatin1String("line"));
+  return ink ? QStringLiteral("Erase") : QStringLiteral("Delete");
+}
+
 // Pages and components are found again by id, so a command outlives a deleted page safely.
 class InsertCommand : public QUndoCommand {
 public:
   InsertCommand(CDocument* document, boost::shared_ptr<CComponent> component, qint64 paperId, int index)
-      : QUndoCommand(QStringLiteral("Insert")), document_(document), component_(std::move(component)),
+      : QUndoCommand(insertStep(*component)), document_(document), component_(std::move(component)),
         paperId_(paperId), index_(index) {}
   void redo() override {
     if (CPaper* paper = document_ ? document_->findPaper(paperId_) : nullptr) {
@@ -39,7 +60,8 @@ private:
 class RemoveCommand : public QUndoCommand {
 public:
   RemoveCommand(CDocument* document, qint64 componentId)
-      : QUndoCommand(QStringLiteral("Delete")), document_(document), componentId_(componentId) {}
+      : QUndoCommand(removeStep(document ? document->findComponent(componentId) : nullptr)), document_(document),
+        componentId_(componentId) {}
   void redo() override {
     CComponent* component = document_ ? document_->findComponent(componentId_) : nullptr;
     if (!component || !component->getPaper()) return;
@@ -64,7 +86,7 @@ private:
 class UpdatePropertyCommand : public QUndoCommand {
 public:
   UpdatePropertyCommand(CDocument* document, qint64 componentId, const QString& name, const QVariant& value)
-      : QUndoCommand(QStringLiteral("Change %1").arg(name)), document_(document), componentId_(componentId),
+      : QUndoCommand(QStringLiteral("Change")), document_(document), componentId_(componentId),
         name_(name), value_(value) {
     if (CComponent* component = find()) old_ = component->getPropertyValue(name);
   }
@@ -88,10 +110,17 @@ private:
 // QUndoStack::push) does nothing.
 class BatchCommand : public QUndoCommand {
 public:
-  BatchCommand() : QUndoCommand(QStringLiteral("Batch")) {}
   void redo() override {
     if (pushed_) QUndoCommand::redo();
     pushed_ = true;
+  }
+  // The step's name: the one given, else what its commands share, else a change of the page.
+  void nameStep(const QString& given) {
+    QString shared = childCount() > 0 ? child(0)->text() : QString();
+    for (int i = 1; i < childCount(); ++i) {
+      if (child(i)->text() != shared) shared.clear();
+    }
+    setText(!given.isEmpty() ? given : !shared.isEmpty() ? shared : QStringLiteral("Edit Page"));
   }
 
 private:
@@ -100,6 +129,7 @@ private:
 
 struct Batch {
   int depth = 0;
+  QString name;
   std::unique_ptr<BatchCommand> command;
   QPointer<QUndoStack> stack;
 };
@@ -112,7 +142,7 @@ Batch& batch() {
 // A child command of a batch: moves the finished command under the batch's parent.
 class Adopted : public QUndoCommand {
 public:
-  Adopted(QUndoCommand* inner, QUndoCommand* parent) : QUndoCommand(parent), inner_(inner) {}
+  Adopted(QUndoCommand* inner, QUndoCommand* parent) : QUndoCommand(inner->text(), parent), inner_(inner) {}
   void redo() override { inner_->redo(); }
   void undo() override { inner_->undo(); }
 
@@ -158,6 +188,10 @@ QUndoCommand* makeUpdatePropertyCommand(CDocument* document, qint64 componentId,
 
 void beginBatch() { ++batch().depth; }
 
+void nameBatch(const QString& step) {
+  if (batch().depth > 0) batch().name = step;
+}
+
 void endBatch(bool discard) {
   Batch& current = batch();
   if (current.depth == 0) return;
@@ -165,11 +199,14 @@ void endBatch(bool discard) {
   std::unique_ptr<BatchCommand> command = std::move(current.command);
   QPointer<QUndoStack> stack = current.stack;
   current.stack = nullptr;
+  const QString name = std::move(current.name);
+  current.name.clear();
   if (!command) return;  // an empty batch leaves no step
   if (discard || !stack) {
     command->undo();
     return;
   }
+  command->nameStep(name);
   stack->push(command.release());
 }
 

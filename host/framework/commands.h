@@ -21,6 +21,9 @@ QUndoCommand* makeUpdatePropertyCommand(CDocument* document, qint64 componentId,
                                         const QVariant& value);
 
 void beginBatch();
+// Names the step that the batch in progress becomes (in English, as Edit's undo entry names it);
+// without a name it takes the name its commands share.
+void nameBatch(const QString& step);
 // Ends a batch level; the outermost one keeps its commands as one step or rolls them back.
 void endBatch(bool discard);
 

@@ -14,6 +14,7 @@
 #include "velliqor/document.h"
 #include "velliqor/gui.h"
 #include "velliqor/handwritingconversion.h"
+#include "velliqor/hosttext.h"
 #include "velliqor/journal.h"
 #include "velliqor/languagemanager.h"
 #include "velliqor/messagebox.h"
@@ -46,7 +47,7 @@ public:
     setCheckable(true);
     connect(&workspace, &CWorkspace::currentPageChanged, this, [this] { leave(); });
   }
-  QString getLabelText() const override { return QStringLiteral("Desktop"); }
+  QString getLabelText() const override { return velliqor::hostText(QStringLiteral("Desktop")); }
   bool isCheckedImpl() const override { return showing_; }
   void exec(bool) override {
     if (showing_) {
@@ -79,23 +80,14 @@ private:
 class CalibrateAction : public CAction {
 public:
   CalibrateAction() : CAction(QStringLiteral("settings.calibrate"), QIcon(), nullptr) {}
-  QString getLabelText() const override {
-    return japanese() ? QString::fromUtf8("キャリブレーション") : QStringLiteral("Calibrate");
-  }
+  QString getLabelText() const override { return velliqor::hostText(QStringLiteral("Calibrate")); }
   void exec(bool) override {
-    const QString text =
-        japanese() ? QString::fromUtf8("キャリブレーションは、タッチボードのペン位置を画面の表示に合わせる機能です。"
-                                       "このボードにはキャリブレーションが必要なペン機器が接続されていないため、"
-                                       "調整するものはありません。")
-                   : QStringLiteral("Calibration lines a touch board's pen up with the picture on the screen. No pen "
-                                    "device that needs calibrating is connected to this board, so there is nothing "
-                                    "to adjust.");
+    const QString text = velliqor::hostText(
+        QStringLiteral("Calibration lines a touch board's pen up with the picture on the screen. No pen device that "
+                       "needs calibrating is connected to this board, so there is nothing to adjust."));
     CActionUtilities::messageBox(CActionUtilities::MessageBoxInformation, CVelliqor::getGUIManager()->getMainWindow(),
                                  getLabelText(), text, QMessageBox::Ok, QMessageBox::Ok);
   }
-
-private:
-  static bool japanese() { return CVelliqorCore::currentLocaleSetting() == QLatin1String("ja"); }
 };
 }  // namespace
 

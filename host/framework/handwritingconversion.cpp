@@ -3,11 +3,13 @@
 #include <QGraphicsItem>
 #include <QMimeData>
 
+#include "commands.h"
 #include "velliqor/batchmodescope.h"
 #include "velliqor/candidatepopup.h"
 #include "velliqor/component.h"
 #include "velliqor/core.h"
 #include "velliqor/gui.h"
+#include "velliqor/hosttext.h"
 #include "velliqor/inkstroke.h"
 #include "velliqor/messagebox.h"
 #include "velliqor/paper.h"
@@ -16,9 +18,10 @@
 #include "velliqor/view.h"
 
 namespace {
-QString caption() { return QStringLiteral("Handwriting Recognition"); }
+QString caption() { return velliqor::hostText(QStringLiteral("Handwriting Recognition")); }
 
-void tellUser(const QString& text) {
+void tellUser(const QString& english) {
+  const QString text = velliqor::hostText(english);
   CGUIManager* gui = CVelliqor::getGUIManager();
   CActionUtilities::messageBox(CActionUtilities::MessageBoxInformation, gui ? gui->getMainWindow() : nullptr,
                                caption(), text, QMessageBox::Ok, QMessageBox::Ok);
@@ -134,6 +137,7 @@ bool CHandwritingConversion::choose(int index) {
   boost::shared_ptr<CComponent> text = makeText(candidates_[index], strokes);
   if (!text) return false;
   CBatchModeScope step;
+  velliqor::nameBatch(QStringLiteral("Convert Handwriting"));
   for (qint64 id : read) CVelliqor::invokeRemoveCommand(id);
   if (!CVelliqor::invokeInsertCommand(text, -1, -1)) return false;  // the scope rolls the removals back
   // What the candidate left unread stays where it was, as plain ink, in the same step.
@@ -162,8 +166,7 @@ CRecognizeHandwritingAction::CRecognizeHandwritingAction() : CAction(QLatin1Stri
 CRecognizeHandwritingAction::~CRecognizeHandwritingAction() = default;
 
 QString CRecognizeHandwritingAction::getLabelText() const {
-  return CVelliqorCore::currentLocaleSetting() == QLatin1String("ja") ? QString::fromUtf8("手書き文字認識")
-                                                                      : QStringLiteral("Recognize Handwriting");
+  return velliqor::hostText(QStringLiteral("Recognize Handwriting"));
 }
 
 void CRecognizeHandwritingAction::exec(bool) {

@@ -2,14 +2,10 @@
 
 #include <QKeySequence>
 
-#include "velliqor/core.h"
+#include "velliqor/hosttext.h"
 #include "velliqor/paper.h"
 #include "velliqor/topic.h"
 #include "velliqor/workspace.h"
-
-namespace {
-bool japanese() { return CVelliqorCore::currentLocaleSetting() == QLatin1String("ja"); }
-}  // namespace
 
 const char CTurnPageAction::kPrevious[] = "page.previous";
 const char CTurnPageAction::kNext[] = "page.next";
@@ -21,8 +17,7 @@ CTurnPageAction::CTurnPageAction(CWorkspace& workspace, int step)
 }
 
 QString CTurnPageAction::getLabelText() const {
-  if (step_ < 0) return japanese() ? QString::fromUtf8("前のページ") : QStringLiteral("Previous page");
-  return japanese() ? QString::fromUtf8("次のページ") : QStringLiteral("Next page");
+  return velliqor::hostText(step_ < 0 ? QStringLiteral("Previous page") : QStringLiteral("Next page"));
 }
 
 bool CTurnPageAction::isEnabledImpl() const { return workspace_.pageAfter(step_) != nullptr; }
@@ -35,6 +30,5 @@ QString pageNumberText(const CWorkspace& workspace) {
   if (!topic || !paper) return QString();
   const int number = topic->getPaperIndex(paper->getID()) + 1;
   const int count = topic->getPaperCount();
-  return japanese() ? QString::fromUtf8("%1 / %2 ページ").arg(number).arg(count)
-                    : QStringLiteral("page %1 of %2").arg(number).arg(count);
+  return velliqor::hostText(QStringLiteral("page %1 of %2")).arg(number).arg(count);
 }

@@ -18,6 +18,7 @@
 #include "velliqor/component.h"
 #include "velliqor/document.h"
 #include "velliqor/handwritingconversion.h"
+#include "velliqor/hosttext.h"
 #include "velliqor/inkstroke.h"
 #include "velliqor/pageturn.h"
 #include "velliqor/paper.h"
@@ -498,26 +499,78 @@ TEST_F(ConversionTest, TheUserIsToldWhenThereIsNothingToOffer) {
     bool scripted;  // else the host's own recognizer
     bool ink;
     const char* message;
+    const char* japanese;
   };
   const Case cases[] = {
-      {"host recognizer", false, true, "No handwriting recognizer is available."},
-      {"recognizer without an answer", true, true, "The handwriting could not be recognized."},
-      {"no ink", true, false, "Select the ink to recognize, or write it with the handwriting pen."},
+      {"host recognizer", false, true, "No handwriting recognizer is available.",
+       "使用できる手書き文字認識エンジンがありません。"},
+      {"recognizer without an answer", true, true, "The handwriting could not be recognized.",
+       "手書き文字を認識できませんでした。"},
+      {"no ink", true, false, "Select the ink to recognize, or write it with the handwriting pen.",
+       "認識するインクを選択するか、手書きペンで書いてください。"},
   };
   // In this order on one host: the scripted recognizer, once registered, stays the active one.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    if (c.scripted && isHostRecognizer(CVelliqor::getRecognizerManager()->getActiveRecognizer())) useRecognizer({});
-    for (CComponent* stroke : strokes()) CVelliqor::invokeRemoveCommand(stroke->getID());
-    if (c.ink) drawWith("handwriting", wave(QPoint(100, 100), 60, 20));
-    const int boxes = kit.messageBoxes().size();
-    CHandwritingConversion* conversion = recognize();
-    EXPECT_FALSE(conversion->popup());
-    ASSERT_EQ(kit.messageBoxes().size(), boxes + 1);
-    EXPECT_EQ(kit.messageBoxes().last().text, c.message);
-    EXPECT_EQ(kit.messageBoxes().last().title, "Handwriting Recognition");
-    EXPECT_EQ(strokes().size(), c.ink ? 1 : 0);
+    for (const bool japanese : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (japanese ? " in Japanese" : ""));
+      kit.setLanguage(japanese ? "ja" : "en");
+      if (c.scripted && isHostRecognizer(CVelliqor::getRecognizerManager()->getActiveRecognizer())) useRecognizer({});
+      for (CComponent* stroke : strokes()) CVelliqor::invokeRemoveCommand(stroke->getID());
+      if (c.ink) drawWith("handwriting", wave(QPoint(100, 100), 60, 20));
+      const int boxes = kit.messageBoxes().size();
+      CHandwritingConversion* conversion = recognize();
+      EXPECT_FALSE(conversion->popup());
+      ASSERT_EQ(kit.messageBoxes().size(), boxes + 1);
+      EXPECT_EQ(kit.messageBoxes().last().text, japanese ? QString::fromUtf8(c.japanese) : c.message);
+      EXPECT_EQ(kit.messageBoxes().last().title,
+                japanese ? QString::fromUtf8("手書き文字認識") : QString("Handwriting Recognition"));
+      EXPECT_EQ(strokes().size(), c.ink ? 1 : 0);
+    }
   }
+}
+
+// Edit's undo and redo entries name the step as the user took it, in the user's language.
+TEST_F(ConversionTest, EachStepIsNamedInTheUsersWords) {
+  useRecognizer({"Hello"});
+  const auto insertText = [] {
+    QMimeData mime;
+    mime.setText("2024");
+    ASSERT_TRUE(CVelliqor::invokeInsertCommand(makeTextComponentFromMime(&mime, QPointF(50, 600)), -1, -1));
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    const char* step_name;
+    const char* japanese;  // of the step
+  };
+  const Case cases[] = {
+      {"pen", [&] { drawWith("pen", wave(QPoint(100, 100), 60, 10)); }, "Pen Stroke", "ペンの描画"},
+      {"highlighter", [&] { drawWith("highlighter", wave(QPoint(100, 200), 60, 10)); }, "Highlighter Stroke",
+       "蛍光ペンの描画"},
+      {"handwriting pen", [&] { drawWith("handwriting", wave(QPoint(100, 300), 60, 20)); }, "Handwriting", "手書き"},
+      {"conversion", [&] { ASSERT_TRUE(recognize()->choose(0)); }, "Convert Handwriting", "手書き文字の変換"},
+      {"eraser", [&] { drawWith("eraser", Path({{130, 50}, {130, 150}, {130, 250}})); }, "Erase", "消去"},
+      {"text", insertText, "Insert Text", "テキストの挿入"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit.setLanguage("en");
+    const int steps = undoStack()->index();
+    c.step();
+    ASSERT_EQ(undoStack()->index(), steps + 1);
+    const QString step = undoStack()->undoText();
+    EXPECT_EQ(step, c.step_name);
+    EXPECT_EQ(velliqor::undoLabel(step), QStringLiteral("Undo %1").arg(c.step_name));
+    EXPECT_EQ(velliqor::redoLabel(step), QStringLiteral("Redo %1").arg(c.step_name));
+    kit.setLanguage("ja");
+    EXPECT_EQ(velliqor::undoLabel(step), QString::fromUtf8(c.japanese) + QString::fromUtf8("を元に戻す"));
+    EXPECT_EQ(velliqor::redoLabel(step), QString::fromUtf8(c.japanese) + QString::fromUtf8("をやり直す"));
+  }
+  EXPECT_EQ(velliqor::undoLabel(QString()), QString::fromUtf8("元に戻す"));
+  EXPECT_EQ(velliqor::redoLabel(QString()), QString::fromUtf8("やり直し"));
+  kit.setLanguage("en");
+  EXPECT_EQ(velliqor::undoLabel(QString()), "Undo");
+  EXPECT_EQ(velliqor::redoLabel(QString()), "Redo");
 }
 
 }  // namespace

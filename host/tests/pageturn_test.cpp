@@ -102,7 +102,7 @@ TEST_F(PageTurnTest, UndoAndRedoActOnlyOnThePageShown) {
   undo->undo();
   EXPECT_EQ(onBoard->getPaper(), board);
   drawLine();
-  EXPECT_EQ(undo->undoText(), "Insert");
+  EXPECT_EQ(undo->undoText(), "Draw Line");
   undo->undo();
   undo->undo();
   EXPECT_EQ(camera->getPaperAt(0)->getComponentCount(), 0);

@@ -241,6 +241,11 @@ TEST_F(PluginLoaderTest, BrokenLibrariesAreEachNamedWithTheLoadersReason) {
   EXPECT_EQ(kit.messageBoxes()[0].title, "Dravelin Software");
   EXPECT_EQ(kit.messageBoxes()[0].icon, QMessageBox::Warning);
   for (const QString& error : errors) EXPECT_TRUE(kit.messageBoxes()[0].text.contains(error)) << error.toStdString();
+  EXPECT_TRUE(kit.messageBoxes()[0].text.startsWith("These plug-ins could not be loaded:\n\n"));
+  kit.setLanguage("ja");
+  reportPluginErrors(errors, &kit.mainWindow(), true);
+  ASSERT_EQ(kit.messageBoxes().size(), 2);
+  EXPECT_TRUE(kit.messageBoxes()[1].text.startsWith(QString::fromUtf8("次のプラグインを読み込めませんでした：\n\n")));
 }
 
 // A plug-in copied into a second package, or linked beside the packages, is the same plug-in: it is

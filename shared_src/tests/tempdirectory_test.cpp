@@ -15,7 +15,7 @@ namespace {
 
 class TempDirectoryTest : public ::testing::Test {
 protected:
-  const std::string tmp = testenv::testDirectory() + "/tmp";
+  const std::string tmp = testenv::testDirectory() + "/scratch";
   testenv::ScopedEnv tmpdir{"TMPDIR", tmp};
 
   void SetUp() override { ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0); }

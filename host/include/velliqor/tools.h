@@ -10,8 +10,11 @@
 
 class CTool {
 public:
-  CTool(const QString& name, bool penTool);
+  // label: the tool's name for the user, in English; the name itself when empty.
+  CTool(const QString& name, bool penTool, const QString& label = QString());
   QString getName() const { return name_; }
+  // The label in the user's language.
+  QString getLabelText() const;
   bool isPenTool() const { return penTool_; }
   // "linewidth" (double, pixels), "linestyle" (int, Qt::PenStyle), "pencolor" (colour name).
   QVariant getToolProperty(const QString& name) const { return properties_.value(name); }
@@ -19,6 +22,7 @@ public:
 
 private:
   QString name_;
+  QString label_;
   bool penTool_;
   QVariantMap properties_;
 };

@@ -219,6 +219,7 @@ TEST_F(DeviceIo, PeersOfAnotherUserAreRefused) {
 
   // A device of another user: the host refuses it.
   const std::string foreign = testing::TempDir() + "zamo-foreign-" + std::to_string(getpid());
+  const testenv::ScopedOpenFolders reachable(testing::TempDir(), 0711);  // the test's own temporary folder
   std::filesystem::create_directory(foreign);
   ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
   int ready[2];

@@ -26,7 +26,11 @@ private:
   Environment environment_;
 };
 
-// Points ZAMO_TEST_DIR, the runtime folder, the registry and the XDG folders below folder.
+// Qt's named shared memory and semaphores outlive a process killed while it had them, keyed by
+// files in the temporary folder: removes those of folder's temporary folder that nobody has attached.
+void removeLeftIpcObjects(const std::string& folder);
+
+// Points ZAMO_TEST_DIR, the runtime folder, the registry, the XDG folders and TMPDIR below folder.
 void useTestFolder(const std::string& folder);
 
 }  // namespace testenv

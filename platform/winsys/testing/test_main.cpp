@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   const pid_t self = getpid();
   int result = RUN_ALL_TESTS();
   if (owner && getpid() == self && !std::getenv("ZAMO_KEEP_TEST_DIR")) {
+    testenv::removeLeftIpcObjects(dir);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }

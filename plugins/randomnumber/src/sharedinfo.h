@@ -2,20 +2,16 @@
 // Accessor of the screen block "drawtoolsharedmemory" that full-screen drawing tools share to take
 // turns: two 32-bit words in host byte order, at offset 0 the tool that asks for the screen
 // ("reserved start") and at offset 4 the tool that holds it ("movement type"); 0 means none.
+// Other tools open it as a QSharedMemory with the same key, so it is one here too.
 //
 // Each access takes the block's lock for that one read or write. When the block cannot be created
 // or attached (an error box says so once), reads answer 0 and writes do nothing.
-#include <memory>
-
-namespace wox {
-class Mutex;
-class SharedMemory;
-}  // namespace wox
+#include <QSharedMemory>
 
 class CSharedInfo {
 public:
   static const char* const kBlockName;
-  static constexpr unsigned kBlockSize = 8;
+  static constexpr int kBlockSize = 8;
 
   CSharedInfo();
   ~CSharedInfo();
@@ -30,17 +26,18 @@ public:
   // Frees the screen: both words 0 in one access.
   void setHideInfo();
 
-  bool isAttached() const { return m_words != nullptr; }
+  bool isAttached() const { return m_usable; }
 
 private:
+  bool createFree();
+  bool attachExisting();
+  void freeWhenNobodyElseIsAttached();
   int read(int index) const;
   void write(int index, int value);
-  void writeBoth(int reservedStart, int movementType);
-  // Runs access under the block's lock; false when not attached or the lock cannot be taken.
+  // Runs access on the words under the block's lock; false when unusable or the lock is not taken.
   template <typename Access>
   bool locked(Access access) const;
 
-  std::unique_ptr<wox::SharedMemory> m_memory;
-  std::unique_ptr<wox::Mutex> m_lock;
-  unsigned char* m_words = nullptr;
+  mutable QSharedMemory m_memory;
+  bool m_usable = false;
 };

@@ -8,8 +8,6 @@
 #include "settingswnd.h"
 #include "velliqor/controlsignalsource.h"
 #include "windowfixture.h"
-#include "winsys/handles.h"
-#include "winsys/section.h"
 
 namespace {
 
@@ -102,8 +100,8 @@ TEST_F(ActionTest, ClosedMachineComesBackWithTheNewlyConfiguredDrums) {
 
 // Nobody else has attached to the block here: the foreign one is made first.
 TEST_F(WindowTest, ActionWithoutTheBlockShowsTheMachineAtEveryTrigger) {
-  HANDLE foreign = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4, CSharedInfo::kBlockName);
-  ASSERT_TRUE(foreign);
+  QSharedMemory foreign(QString::fromLatin1(CSharedInfo::kBlockName));
+  ASSERT_TRUE(foreign.create(4));
   {
     ModalBoxCatcher boxes;
     CRndNumAction unblocked(nullptr);
@@ -116,7 +114,6 @@ TEST_F(WindowTest, ActionWithoutTheBlockShowsTheMachineAtEveryTrigger) {
     unblocked.exec(false);
     EXPECT_TRUE(unblocked.window()->isVisible());
   }
-  CloseHandle(foreign);
 }
 
 }  // namespace
