@@ -21,6 +21,7 @@
 #include "velliqor/workspace.h"
 
 #include <dlfcn.h>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -233,9 +234,13 @@ void CPluginManagerEx::setUpAll() {
           &CPluginManagerEx::retranslate, Qt::UniqueConnection);
 }
 
+// The language told at start-up is part of the start: a plug-in that ends the host there is marked.
 void CPluginManagerEx::retranslate(const QString& locale, bool initial) {
   for (const LoadedPlugin& loaded : plugins_) {
-    if (loaded.isSetUp) loaded.plugin->retranslatePluginUi(locale, initial);
+    if (!loaded.isSetUp) continue;
+    std::optional<CPluginStartGuard::Mark> underWay;
+    if (initial) underWay.emplace(loaded.file, CPluginStartGuard::Stage::Starting);
+    loaded.plugin->retranslatePluginUi(locale, initial);
   }
 }
 
@@ -273,6 +278,7 @@ IPlugin* CPluginManagerEx::findPlugin(const QString& pluginId) const {
 void CPluginManagerEx::tearDownAll() {
   while (!plugins_.isEmpty()) {
     LoadedPlugin loaded = plugins_.takeLast();
+    const CPluginStartGuard::Mark underWay(loaded.file, CPluginStartGuard::Stage::Stopping);
     if (loaded.isSetUp) {
       CHostJournal::record("tearDown " + loaded.plugin->getID());
       loaded.plugin->tearDown();

@@ -30,3 +30,8 @@ bool userSettingsUsable(const QString& organization, const QString& application)
   const QString applicationFile = folder + organization + QLatin1Char('/') + application + QStringLiteral(".conf");
   return settingsFileUsable(organizationFile) && (application.isEmpty() || settingsFileUsable(applicationFile));
 }
+
+bool saveSettings(QSettings& settings) {
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}

@@ -3,8 +3,14 @@
 // pipe, a device, a folder) would freeze it or swallow what is written, so such a store is left alone.
 #include <QString>
 
+class QSettings;
+
 // True when nothing or a regular file stands at path.
 bool settingsFileUsable(const QString& path);
 
 // True when the user-scope files that QSettings(organization, application) reads and writes are usable.
 bool userSettingsUsable(const QString& organization, const QString& application);
+
+// Writes what settings holds to its file now. False when the file could not be written (a full file
+// system, no access): what was set holds in this process only, until it ends.
+bool saveSettings(QSettings& settings);

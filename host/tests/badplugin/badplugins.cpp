@@ -1,4 +1,6 @@
 // Libraries that the host must refuse or survive: each is built with one of the defines below.
+#include <unistd.h>
+
 #include <QObject>
 #include <QtPlugin>
 #include <csignal>
@@ -20,6 +22,14 @@ public:
     std::raise(SIGSEGV);
     return false;
   }
+#elif defined(HANG_ON_SETUP)
+  bool setUp() override {
+    for (;;) pause();
+  }
+#elif defined(CRASH_ON_RETRANSLATE)
+  void retranslatePluginUi(const QString&, bool) override { std::raise(SIGSEGV); }
+#elif defined(CRASH_ON_TEARDOWN)
+  void tearDown() override { std::raise(SIGSEGV); }
 #endif
 };
 
