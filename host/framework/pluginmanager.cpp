@@ -36,8 +36,13 @@ bool settingsUsable() {
   return userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 QStringList installedIds() { return settingsUsable() ? QSettings().value(kInstalledKey).toStringList() : QStringList(); }
+// Unsaved, a plug-in hears of its installation again at the next start.
 void setInstalledIds(const QStringList& ids) {
-  if (settingsUsable()) QSettings().setValue(kInstalledKey, ids);
+  const QString organization = QCoreApplication::organizationName();
+  const QString application = QCoreApplication::applicationName();
+  if (!settingsUsable() || saveUserSetting(organization, application, kInstalledKey, ids)) return;
+  CLogSystem::write("WARN", QStringLiteral("The installed plug-ins cannot be written to %1")
+                                .arg(userSettingsFile(organization, application)));
 }
 
 QString refusal(const QString& file, const QString& why) {

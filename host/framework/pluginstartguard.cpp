@@ -68,11 +68,13 @@ void writeLeftOut(QSettings& settings, const QList<Entry>& entries) {
 
 QString markKey() { return QStringLiteral("%1/%2").arg(kUnderWayGroup).arg(winsys::currentProcessIdentity()); }
 
-// Without the mark on disk, a plug-in that ends the host now is tried again at every start.
+// Without the mark on disk, a plug-in that ends the host now is tried again at every start. Said once:
+// every plug-in is marked and unmarked.
 void save(QSettings& settings) {
-  if (!saveSettings(settings)) {
-    CLogSystem::write("WARN", QStringLiteral("The plug-ins' start marks cannot be written to %1").arg(settings.fileName()));
-  }
+  static bool told = false;
+  if (saveSettings(settings) || told) return;
+  told = true;
+  CLogSystem::write("WARN", QStringLiteral("The plug-ins' start marks cannot be written to %1").arg(settings.fileName()));
 }
 
 }  // namespace

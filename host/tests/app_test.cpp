@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "hostile_paths.h"
+#include "no_space_left.h"
 
 namespace {
 
@@ -235,9 +236,15 @@ TEST_F(HostApplicationTest, BrokenPluginFilesAreNamedAndOneThatEndedAStartIsLeft
   EXPECT_FALSE(again.err.contains("left out")) << again.err.toStdString();
 }
 
+// The host's settings file in this test's folder (QSettings keeps the folder of its first use in a
+// test program that runs whole).
+QString hostSettingsFile() {
+  return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/ZaviravOror/Dravelin Software.conf";
+}
+
 // The start guard's mark of file in stage (1: starting), as the host keeps it in its settings.
 bool markedUnderWay(const QString& file, int stage) {
-  QSettings settings("ZaviravOror", "Dravelin Software");
+  QSettings settings(hostSettingsFile(), QSettings::IniFormat);
   settings.beginGroup("plugins/underWay");
   for (const QString& mark : settings.childGroups()) {
     if (settings.value(mark + "/file") == file && settings.value(mark + "/stage").toInt() == stage) return true;
@@ -326,10 +333,11 @@ TEST_F(HostApplicationTest, APluginThatEndedAStartOrAQuitIsLeftOutFromThenOn) {
       const HostRun died = run("language ja; quit");
       EXPECT_NE(died.exitCode, 0) << died.out.toStdString() << died.err.toStdString();
       EXPECT_EQ(died.out.contains("ok quit"), c.ends == Ends::Quit) << died.out.toStdString();
+      QSettings settings(hostSettingsFile(), QSettings::IniFormat);
       if (c.ends == Ends::Quit) {
-        EXPECT_EQ(QSettings("ZaviravOror", "Dravelin Software").value("locale"), "ja");
+        EXPECT_EQ(settings.value("locale"), "ja");
       }
-      QSettings("ZaviravOror", "Dravelin Software").remove("locale");
+      settings.remove("locale");
     }
     for (int start = 0; start < 2; ++start) {
       SCOPED_TRACE(start);
@@ -341,6 +349,46 @@ TEST_F(HostApplicationTest, APluginThatEndedAStartOrAQuitIsLeftOutFromThenOn) {
     }
     hung.reset();
     ASSERT_TRUE(QFile::remove(file));
+  }
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A language that the settings file cannot take (no space left for it) is said so with the file, in
+// the language chosen, which holds until the host ends; the script answer is FAILED and the file
+// keeps the language saved before.
+TEST_F(HostApplicationTest, ALanguageThatCannotBeSavedIsSaidSoAndFails) {
+  struct Case {
+    const char* saved;
+    const char* chosen;
+    QString told;
+  };
+  const Case cases[] = {
+      {"ja", "en", "The language cannot be saved. It holds until the Dravelin Software ends. The settings file "
+                   "cannot be written:\n"},
+      {"en", "ja", QString::fromUtf8("言語の設定を保存できません。選んだ言語は Dravelin Software を終了するまで有効です。"
+                                     "設定ファイルに書き込めません:\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const QString file = hostSettingsFile();
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue("locale", c.saved);
+    settings.sync();
+    const QByteArray before = fileBytes(file);
+    ASSERT_TRUE(before.contains(QByteArray("locale=") + c.saved));
+    HostRun result;
+    {
+      const testenv::NoSpaceLeft full;
+      result = run(QStringLiteral("language %1; box; dialog accept; quit").arg(c.chosen));
+    }
+    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("\nFAILED language %1\n").arg(c.chosen))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("box Dravelin Software: " + c.told + file + "\nok box\n")) << result.out.toStdString();
+    EXPECT_EQ(fileBytes(file), before);
   }
 }
 
