@@ -280,6 +280,13 @@ IPlugin* CPluginManagerEx::findPlugin(const QString& pluginId) const {
   return nullptr;
 }
 
+void CPluginManagerEx::closePluginPages() {
+  for (int i = plugins_.size() - 1; i >= 0; --i) {
+    const CPluginStartGuard::Mark underWay(plugins_[i].file, CPluginStartGuard::Stage::Stopping);
+    closePagesOf(plugins_[i].file);
+  }
+}
+
 void CPluginManagerEx::tearDownAll() {
   while (!plugins_.isEmpty()) {
     LoadedPlugin loaded = plugins_.takeLast();

@@ -290,7 +290,7 @@ private:
 };
 
 // A plug-in that ends a start (while it loads, in its set-up, when it is told the language at
-// start-up) or a quit (in its tear-down), or hangs the start until the host is killed, is named at
+// start-up) or a quit (in its tear-down, when its page closes), or hangs the start until the host is killed, is named at
 // each start after and left out, and the other plug-ins work. A killed host that its parent has not
 // reaped yet is gone; and in a fresh process namespace (a container) the host has the same process id
 // at every start, yet the start that died is still told from the one running now.
@@ -308,6 +308,7 @@ TEST_F(HostApplicationTest, APluginThatEndedAStartOrAQuitIsLeftOutFromThenOn) {
       {"crashonsetup", "libcrashonsetup.so", Ends::Start, {}, "starting it at an earlier start"},
       {"crashonretranslate", "libcrashonretranslate.so", Ends::Start, {}, "starting it at an earlier start"},
       {"crashonteardown", "libcrashonteardown.so", Ends::Quit, {}, "stopping it at an earlier quit"},
+      {"crashonpageclose", "libcrashonpageclose.so", Ends::Quit, {}, "stopping it at an earlier quit"},
       {"hangonsetup", "libhangonsetup.so", Ends::Hang, {}, "starting it at an earlier start"},
       {"crashonload", "libsameprocessid.so", Ends::Start, inNamespace, "loading it at an earlier start"},
   };

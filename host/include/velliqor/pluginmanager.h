@@ -48,6 +48,9 @@ public:
   // Closes the pages of the plug-in's own page types (as closing a page does), then calls
   // onUninstallation and tearDown of the plug-in and forgets its installation.
   bool uninstall(const QString& pluginId);
+  // At quit: closes the pages of each plug-in's own page types (as uninstall does), in reverse order,
+  // while every plug-in is still set up.
+  void closePluginPages();
   // tearDown of every plug-in in reverse order, then the plug-in objects are destroyed.
   void tearDownAll();
 
