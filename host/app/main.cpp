@@ -76,7 +76,9 @@ int runHost(QApplication& app, const QCommandLineParser& options) {
       if (options.value("script") == QLatin1String("-")) runner->follow(0);
     }
     result = app.exec();
-    // Pages go first, while every plug-in is still set up: they may send their last requests.
+    // Pages go first, while every plug-in is still set up: they may send their last requests. Each
+    // plug-in's pages close on their own, so that one that ends the host there is known.
+    plugins.closePluginPages();
     core.shutDownDocuments();
     plugins.tearDownAll();
   }

@@ -146,8 +146,7 @@ bool CScriptRunner::run(const QString& command, QString& failure) {
   if (verb == QLatin1String("tool")) return core_.toolManager()->setActiveTool(argument);
   if (verb == QLatin1String("language")) {
     if (argument != QLatin1String("en") && argument != QLatin1String("ja")) return false;
-    core_.setLanguage(argument);
-    return true;
+    return core_.setLanguage(argument);
   }
   if (verb == QLatin1String("screenshot")) return !argument.isEmpty() && window_.grab().save(argument);
   if (verb == QLatin1String("picture")) return savePagePicture(core_, argument);

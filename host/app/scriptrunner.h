@@ -5,7 +5,8 @@
 //   select-topic <index>   make a topic of the document current
 //   close-page             close the current page (not the whiteboard), as the menu's "Close page"
 //   tool <name>            choose a board tool
-//   language <en|ja>       switch the user-interface language
+//   language <en|ja>       switch the user-interface language (FAILED when the choice cannot be
+//                          saved: a message box says so, and the language holds until the host ends)
 //   screenshot <file>      save a picture of the main window
 //   picture <file>         save the picture of the page shown (its first picture component)
 //   page                   print "page <topic type>: <component types>" of the page shown

@@ -39,6 +39,25 @@ CVelliqorCore*& current() {
 const char kOrganization[] = "ZaviravOror";
 const char kApplication[] = "Dravelin Software";
 
+// The language chosen in this process while the settings file could not take it; empty once saved.
+QString& unsavedLocale() {
+  static QString value;
+  return value;
+}
+
+// Said in the language just chosen, which is in force until the host ends.
+void tellLanguageUnsaved(const QString& locale) {
+  const QString file = QDir::toNativeSeparators(userSettingsFile(kOrganization, kApplication));
+  const QString text =
+      locale == QLatin1String("ja")
+          ? QString::fromUtf8("言語の設定を保存できません。選んだ言語は Dravelin Software を終了するまで有効です。"
+                              "設定ファイルに書き込めません:\n%1")
+          : QStringLiteral("The language cannot be saved. It holds until the Dravelin Software ends. The settings "
+                           "file cannot be written:\n%1");
+  CActionUtilities::messageBox(CActionUtilities::MessageBoxWarning, CVelliqor::getGUIManager()->getMainWindow(),
+                               QStringLiteral("Dravelin Software"), text.arg(file), QMessageBox::Ok, QMessageBox::Ok);
+}
+
 // Shows the desktop through the board. The board comes back when the entry is chosen again or a
 // page is chosen; a page that shows the desktop by itself (the camera page) keeps its own mode.
 class DesktopAction : public CAction {
@@ -101,6 +120,7 @@ CVelliqorCore::CVelliqorCore(const CHostOptions& options)
     : accessoriesEnabled_(options.withSceneAccessories) {
   if (current()) qFatal("Only one host may run in a process");
   current() = this;
+  unsavedLocale().clear();
   QCoreApplication::setOrganizationName(kOrganization);
   QCoreApplication::setApplicationName(kApplication);
   resourceFolder_ = options.resourceFolder;
@@ -141,6 +161,7 @@ CVelliqorCore::~CVelliqorCore() {
   recognizers_->clear();
   imeRecognizers_->clear();
   view_.reset();
+  unsavedLocale().clear();
   current() = nullptr;
 }
 
@@ -199,10 +220,13 @@ void CVelliqorCore::removeExternalDevice(IExternalDeviceProvider* provider) {
   if (devices_.removeAll(provider) > 0) emit externalDevicesChanged();
 }
 
-void CVelliqorCore::setLanguage(const QString& locale) {
-  if (userSettingsUsable(kOrganization, kApplication)) QSettings(kOrganization, kApplication).setValue("locale", locale);
+bool CVelliqorCore::setLanguage(const QString& locale) {
+  const bool saved = saveUserSetting(kOrganization, kApplication, "locale", locale);
+  unsavedLocale() = saved ? QString() : locale;
   CHostJournal::record("language " + locale);
   emit CControlSignalSource::get()->signalLanguageChanged(locale, false);
+  if (!saved) tellLanguageUnsaved(locale);
+  return saved;
 }
 
 void CVelliqorCore::announceLanguage() {
@@ -210,6 +234,7 @@ void CVelliqorCore::announceLanguage() {
 }
 
 QString CVelliqorCore::currentLocaleSetting() {
+  if (!unsavedLocale().isEmpty()) return unsavedLocale();
   if (!userSettingsUsable(kOrganization, kApplication)) return QString();
   return QSettings(kOrganization, kApplication).value("locale").toString();
 }

@@ -21,6 +21,7 @@
 #include "velliqor/workspace.h"
 
 #include <dlfcn.h>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -35,8 +36,13 @@ bool settingsUsable() {
   return userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 }
 QStringList installedIds() { return settingsUsable() ? QSettings().value(kInstalledKey).toStringList() : QStringList(); }
+// Unsaved, a plug-in hears of its installation again at the next start.
 void setInstalledIds(const QStringList& ids) {
-  if (settingsUsable()) QSettings().setValue(kInstalledKey, ids);
+  const QString organization = QCoreApplication::organizationName();
+  const QString application = QCoreApplication::applicationName();
+  if (!settingsUsable() || saveUserSetting(organization, application, kInstalledKey, ids)) return;
+  CLogSystem::write("WARN", QStringLiteral("The installed plug-ins cannot be written to %1")
+                                .arg(userSettingsFile(organization, application)));
 }
 
 QString refusal(const QString& file, const QString& why) {
@@ -233,9 +239,13 @@ void CPluginManagerEx::setUpAll() {
           &CPluginManagerEx::retranslate, Qt::UniqueConnection);
 }
 
+// The language told at start-up is part of the start: a plug-in that ends the host there is marked.
 void CPluginManagerEx::retranslate(const QString& locale, bool initial) {
   for (const LoadedPlugin& loaded : plugins_) {
-    if (loaded.isSetUp) loaded.plugin->retranslatePluginUi(locale, initial);
+    if (!loaded.isSetUp) continue;
+    std::optional<CPluginStartGuard::Mark> underWay;
+    if (initial) underWay.emplace(loaded.file, CPluginStartGuard::Stage::Starting);
+    loaded.plugin->retranslatePluginUi(locale, initial);
   }
 }
 
@@ -270,9 +280,17 @@ IPlugin* CPluginManagerEx::findPlugin(const QString& pluginId) const {
   return nullptr;
 }
 
+void CPluginManagerEx::closePluginPages() {
+  for (int i = plugins_.size() - 1; i >= 0; --i) {
+    const CPluginStartGuard::Mark underWay(plugins_[i].file, CPluginStartGuard::Stage::Stopping);
+    closePagesOf(plugins_[i].file);
+  }
+}
+
 void CPluginManagerEx::tearDownAll() {
   while (!plugins_.isEmpty()) {
     LoadedPlugin loaded = plugins_.takeLast();
+    const CPluginStartGuard::Mark underWay(loaded.file, CPluginStartGuard::Stage::Stopping);
     if (loaded.isSetUp) {
       CHostJournal::record("tearDown " + loaded.plugin->getID());
       loaded.plugin->tearDown();

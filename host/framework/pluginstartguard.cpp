@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QSettings>
 
+#include "velliqor/log.h"
 #include "velliqor/settingsstore.h"
+#include "winsys/process_liveness.h"
 
 namespace {
 
@@ -29,22 +31,10 @@ QString fileIdentity(const QString& file) {
       .arg(st.st_mtim.tv_nsec);
 }
 
-// When the process began, in clock ticks since boot; with its id it names the process, whose id alone
-// is soon given to another (a host in a fresh container has the same id at every start). 0: none.
-quint64 processStartTicks(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (pid <= 0 || !stat.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray line = stat.readAll();
-  // The fields after the command name in parentheses, from the third (state) on; the start is the 22nd.
-  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-  return fields.size() > 19 ? fields[19].toULongLong() : 0;
-}
-
-// The process that wrote a mark under this name is still running.
-bool markerAlive(const QString& name) {
-  const quint64 ticks = name.section('-', 1).toULongLong();
-  return ticks != 0 && processStartTicks(name.section('-', 0, 0).toLongLong()) == ticks;
-}
+// The mark's name is the process's identity: its id alone is soon given to another (a host in a fresh
+// container has the same id at every start). A host that was killed but not yet reaped by its parent
+// is gone, though its id still names it.
+bool markerAlive(const QString& name) { return winsys::processAlive(name.toULongLong()); }
 
 struct Entry {
   QString file;
@@ -76,9 +66,15 @@ void writeLeftOut(QSettings& settings, const QList<Entry>& entries) {
   settings.endArray();
 }
 
-QString markKey() {
-  const qint64 pid = QCoreApplication::applicationPid();
-  return QStringLiteral("%1/%2-%3").arg(kUnderWayGroup).arg(pid).arg(processStartTicks(pid));
+QString markKey() { return QStringLiteral("%1/%2").arg(kUnderWayGroup).arg(winsys::currentProcessIdentity()); }
+
+// Without the mark on disk, a plug-in that ends the host now is tried again at every start. Said once:
+// every plug-in is marked and unmarked.
+void save(QSettings& settings) {
+  static bool told = false;
+  if (saveSettings(settings) || told) return;
+  told = true;
+  CLogSystem::write("WARN", QStringLiteral("The plug-ins' start marks cannot be written to %1").arg(settings.fileName()));
 }
 
 }  // namespace
@@ -108,7 +104,7 @@ CPluginStartGuard::CPluginStartGuard() {
   }
   if (!changed && kept.size() == entries.size()) return;
   writeLeftOut(settings, kept);
-  settings.sync();
+  save(settings);
 }
 
 QString CPluginStartGuard::leftOutReason(const QString& file) const {
@@ -117,9 +113,10 @@ QString CPluginStartGuard::leftOutReason(const QString& file) const {
   const QString identity = fileIdentity(file);
   for (const Entry& entry : readLeftOut(settings)) {
     if (entry.file != file || entry.identity != identity) continue;
-    const QString when = entry.stage == int(Stage::Starting) ? QStringLiteral("starting") : QStringLiteral("loading");
-    return QStringLiteral("the host ended while %1 it at an earlier start; it is not loaded again until it is installed again")
-        .arg(when);
+    const QString when = entry.stage == int(Stage::Stopping)   ? QStringLiteral("stopping it at an earlier quit")
+                         : entry.stage == int(Stage::Starting) ? QStringLiteral("starting it at an earlier start")
+                                                               : QStringLiteral("loading it at an earlier start");
+    return QStringLiteral("the host ended while %1; it is not loaded again until it is installed again").arg(when);
   }
   return QString();
 }
@@ -130,12 +127,12 @@ CPluginStartGuard::Mark::Mark(const QString& file, Stage stage) {
   settings.setValue(markKey() + "/file", file);
   settings.setValue(markKey() + "/identity", fileIdentity(file));
   settings.setValue(markKey() + "/stage", int(stage));
-  settings.sync();
+  save(settings);
 }
 
 CPluginStartGuard::Mark::~Mark() {
   if (!settingsUsable()) return;
   QSettings settings;
   settings.remove(markKey());
-  settings.sync();
+  save(settings);
 }

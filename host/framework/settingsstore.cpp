@@ -23,10 +23,29 @@ bool settingsFileUsable(const QString& path) {
   return winsys::fileKind(QFile::encodeName(path).toStdString()) != winsys::FileKind::Other;
 }
 
-bool userSettingsUsable(const QString& organization, const QString& application) {
+QString userSettingsFile(const QString& organization, const QString& application) {
   const QString folder = userSettingsFolder();
-  if (folder.isEmpty()) return false;
-  const QString organizationFile = folder + organization + QStringLiteral(".conf");
-  const QString applicationFile = folder + organization + QLatin1Char('/') + application + QStringLiteral(".conf");
-  return settingsFileUsable(organizationFile) && (application.isEmpty() || settingsFileUsable(applicationFile));
+  if (folder.isEmpty()) return QString();
+  return application.isEmpty() ? folder + organization + QStringLiteral(".conf")
+                               : folder + organization + QLatin1Char('/') + application + QStringLiteral(".conf");
+}
+
+bool userSettingsUsable(const QString& organization, const QString& application) {
+  const QString organizationFile = userSettingsFile(organization, QString());
+  if (organizationFile.isEmpty()) return false;
+  return settingsFileUsable(organizationFile) &&
+         (application.isEmpty() || settingsFileUsable(userSettingsFile(organization, application)));
+}
+
+bool saveSettings(QSettings& settings) {
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}
+
+bool saveUserSetting(const QString& organization, const QString& application, const QString& key,
+                     const QVariant& value) {
+  if (!userSettingsUsable(organization, application)) return false;
+  QSettings settings(organization, application);
+  settings.setValue(key, value);
+  return saveSettings(settings);
 }

@@ -3,18 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "hostile_paths.h"
+#include "no_space_left.h"
 
 namespace {
 
@@ -230,20 +236,81 @@ TEST_F(HostApplicationTest, BrokenPluginFilesAreNamedAndOneThatEndedAStartIsLeft
   EXPECT_FALSE(again.err.contains("left out")) << again.err.toStdString();
 }
 
-// A plug-in that ends the start in its set-up is left out too; and in a fresh process namespace (a
-// container) the host has the same process id at every start, yet the start that died is still told
-// from the one running now.
-TEST_F(HostApplicationTest, APluginThatEndedAStartIsLeftOutAtTheNextStart) {
+// The host's settings file in this test's folder (QSettings keeps the folder of its first use in a
+// test program that runs whole).
+QString hostSettingsFile() {
+  return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + "/ZaviravOror/Dravelin Software.conf";
+}
+
+// The start guard's mark of file in stage (1: starting), as the host keeps it in its settings.
+bool markedUnderWay(const QString& file, int stage) {
+  QSettings settings(hostSettingsFile(), QSettings::IniFormat);
+  settings.beginGroup("plugins/underWay");
+  for (const QString& mark : settings.childGroups()) {
+    if (settings.value(mark + "/file") == file && settings.value(mark + "/stage").toInt() == stage) return true;
+  }
+  return false;
+}
+
+char processState(pid_t pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  return line.mid(line.lastIndexOf(')') + 2, 1).at(0);
+}
+
+// A host whose parent does not reap it at once: killed, it stays a zombie that holds its process id
+// until reaped here, at the end.
+class UnreapedHost {
+public:
+  explicit UnreapedHost(const QString& pluginDir) {
+    const QByteArray program = qgetenv("ZAMO_BIN_DIR") + "/Velliqor";
+    const QByteArray folder = QFile::encodeName(pluginDir);
+    char* argv[] = {const_cast<char*>(program.constData()), const_cast<char*>("--script"), const_cast<char*>("quit"),
+                    const_cast<char*>("--plugin-dir"), const_cast<char*>(folder.constData()), nullptr};
+    if (posix_spawn(&pid_, program.constData(), nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+  }
+  ~UnreapedHost() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  UnreapedHost(const UnreapedHost&) = delete;
+  UnreapedHost& operator=(const UnreapedHost&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Kills the host and waits for its end, leaving it unreaped.
+  bool killAndLeaveUnreaped() {
+    siginfo_t info{};
+    return pid_ > 0 && kill(pid_, SIGKILL) == 0 && waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT) == 0;
+  }
+
+private:
+  pid_t pid_ = -1;
+};
+
+// A plug-in that ends a start (while it loads, in its set-up, when it is told the language at
+// start-up) or a quit (in its tear-down, when its page closes), or hangs the start until the host is killed, is named at
+// each start after and left out, and the other plug-ins work. A killed host that its parent has not
+// reaped yet is gone; and in a fresh process namespace (a container) the host has the same process id
+// at every start, yet the start that died is still told from the one running now.
+TEST_F(HostApplicationTest, APluginThatEndedAStartOrAQuitIsLeftOutFromThenOn) {
   const QStringList inNamespace = {"unshare", "--pid", "--fork", "--mount-proc", "sh", "-c", "\"$@\"; exit $?", "sh"};
+  enum class Ends { Start, Quit, Hang };
   struct Case {
     const char* built;
     const char* installed;
+    Ends ends;
     QStringList launcher;
     const char* when;
   };
   const Case cases[] = {
-      {"crashonsetup", "libcrashonsetup.so", {}, "starting"},
-      {"crashonload", "libsameprocessid.so", inNamespace, "loading"},
+      {"crashonsetup", "libcrashonsetup.so", Ends::Start, {}, "starting it at an earlier start"},
+      {"crashonretranslate", "libcrashonretranslate.so", Ends::Start, {}, "starting it at an earlier start"},
+      {"crashonteardown", "libcrashonteardown.so", Ends::Quit, {}, "stopping it at an earlier quit"},
+      {"crashonpageclose", "libcrashonpageclose.so", Ends::Quit, {}, "stopping it at an earlier quit"},
+      {"hangonsetup", "libhangonsetup.so", Ends::Hang, {}, "starting it at an earlier start"},
+      {"crashonload", "libsameprocessid.so", Ends::Start, inNamespace, "loading it at an earlier start"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.installed);
@@ -254,13 +321,75 @@ TEST_F(HostApplicationTest, APluginThatEndedAStartIsLeftOutAtTheNextStart) {
     }
     const QString file = plugins() + "/" + c.installed;
     ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(qgetenv("ZAMO_LIB_DIR")) + "/hosttest/lib" + c.built + ".so", file));
-    const HostRun died = run("quit");
-    EXPECT_FALSE(died.out.contains("ok quit")) << died.out.toStdString() << died.err.toStdString();
-    const HostRun result = run("trigger hosttest.stamp; quit");
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-    EXPECT_TRUE(result.err.contains(file + " left out: the host ended while " + c.when + " it"))
-        << result.err.toStdString();
+    std::unique_ptr<UnreapedHost> hung;
+    if (c.ends == Ends::Hang) {
+      hung = std::make_unique<UnreapedHost>(plugins());
+      ASSERT_GT(hung->pid(), 0);
+      for (int tries = 0; tries < 6000 && !markedUnderWay(file, 1); ++tries) usleep(20000);
+      ASSERT_TRUE(markedUnderWay(file, 1));
+      ASSERT_TRUE(hung->killAndLeaveUnreaped());
+      ASSERT_EQ(processState(hung->pid()), 'Z');
+    } else {
+      // The host's own settings of that session are on disk before any plug-in is stopped.
+      const HostRun died = run("language ja; quit");
+      EXPECT_NE(died.exitCode, 0) << died.out.toStdString() << died.err.toStdString();
+      EXPECT_EQ(died.out.contains("ok quit"), c.ends == Ends::Quit) << died.out.toStdString();
+      QSettings settings(hostSettingsFile(), QSettings::IniFormat);
+      if (c.ends == Ends::Quit) {
+        EXPECT_EQ(settings.value("locale"), "ja");
+      }
+      settings.remove("locale");
+    }
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start);
+      const HostRun result = run("trigger hosttest.stamp; quit");
+      EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+      EXPECT_TRUE(result.out.contains("ok trigger hosttest.stamp")) << result.out.toStdString();
+      EXPECT_TRUE(result.err.contains(file + " left out: the host ended while " + c.when + ";"))
+          << result.err.toStdString();
+    }
+    hung.reset();
     ASSERT_TRUE(QFile::remove(file));
+  }
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A language that the settings file cannot take (no space left for it) is said so with the file, in
+// the language chosen, which holds until the host ends; the script answer is FAILED and the file
+// keeps the language saved before.
+TEST_F(HostApplicationTest, ALanguageThatCannotBeSavedIsSaidSoAndFails) {
+  struct Case {
+    const char* saved;
+    const char* chosen;
+    QString told;
+  };
+  const Case cases[] = {
+      {"ja", "en", "The language cannot be saved. It holds until the Dravelin Software ends. The settings file "
+                   "cannot be written:\n"},
+      {"en", "ja", QString::fromUtf8("言語の設定を保存できません。選んだ言語は Dravelin Software を終了するまで有効です。"
+                                     "設定ファイルに書き込めません:\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    const QString file = hostSettingsFile();
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue("locale", c.saved);
+    settings.sync();
+    const QByteArray before = fileBytes(file);
+    ASSERT_TRUE(before.contains(QByteArray("locale=") + c.saved));
+    HostRun result;
+    {
+      const testenv::NoSpaceLeft full;
+      result = run(QStringLiteral("language %1; box; dialog accept; quit").arg(c.chosen));
+    }
+    EXPECT_EQ(result.exitCode, 1) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("\nFAILED language %1\n").arg(c.chosen))) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("box Dravelin Software: " + c.told + file + "\nok box\n")) << result.out.toStdString();
+    EXPECT_EQ(fileBytes(file), before);
   }
 }
 

@@ -24,29 +24,41 @@ protected:
   CHostTestKit kit;
 };
 
+// A language chosen while the files cannot be used is said so, with the file, and holds in this
+// process; the files keep the language saved before.
 TEST_F(SettingsStoreTest, FilesThatAreNotRegularAreLeftAloneWithoutBlocking) {
   kit.setLanguage("ja");
   ASSERT_EQ(CVelliqorCore::currentLocaleSetting(), "ja");
   ASSERT_TRUE(QFile::exists(applicationFile()));
-  for (const QString& file : {applicationFile(), organizationFile()}) {
-    for (testenv::HostileKind kind : testenv::kHostileKinds) {
-      SCOPED_TRACE(file.toStdString() + ": " + testenv::hostileKindName(kind));
-      const QString saved = file + ".saved";
-      QFile::rename(file, saved);
-      {
-        testenv::HostileEntry entry(QFile::encodeName(file).toStdString(), kind);
-        ASSERT_TRUE(entry.created());
-        EXPECT_FALSE(userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName()));
-        EXPECT_EQ(CVelliqorCore::currentLocaleSetting(), "");
-        EXPECT_EQ(CPluginTranslation::hostLanguage(), "en");
-        kit.setLanguage("en");
-        EXPECT_EQ(entry.verdict(), "");
+  for (bool choosing : {false, true}) {
+    for (const QString& file : {applicationFile(), organizationFile()}) {
+      for (testenv::HostileKind kind : testenv::kHostileKinds) {
+        SCOPED_TRACE(file.toStdString() + ": " + testenv::hostileKindName(kind) + (choosing ? ", choosing" : ""));
+        const QString saved = file + ".saved";
+        QFile::rename(file, saved);
+        {
+          testenv::HostileEntry entry(QFile::encodeName(file).toStdString(), kind);
+          ASSERT_TRUE(entry.created());
+          EXPECT_FALSE(userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName()));
+          if (choosing) {
+            const int boxes = kit.messageBoxes().size();
+            EXPECT_FALSE(kit.core().setLanguage("en"));
+            ASSERT_EQ(kit.messageBoxes().size(), boxes + 1);
+            EXPECT_TRUE(kit.messageBoxes().last().text.endsWith(":\n" + applicationFile()));
+            EXPECT_EQ(CVelliqorCore::currentLocaleSetting(), "en");
+          } else {
+            EXPECT_EQ(CVelliqorCore::currentLocaleSetting(), "");
+          }
+          EXPECT_EQ(CPluginTranslation::hostLanguage(), "en");
+          EXPECT_EQ(entry.verdict(), "");
+        }
+        QFile::rename(saved, file);
       }
-      QFile::rename(saved, file);
     }
   }
   EXPECT_TRUE(userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName()));
-  EXPECT_EQ(CVelliqorCore::currentLocaleSetting(), "ja");
+  EXPECT_EQ(CVelliqorCore::currentLocaleSetting(), "en");
+  EXPECT_EQ(QSettings().value("locale"), "ja");
 }
 
 }  // namespace

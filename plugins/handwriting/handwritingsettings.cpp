@@ -38,8 +38,7 @@ bool saveHandwritingSettings(const HandwritingSettings& values) {
   settings.setValue(kLangId, values.langId);
   settings.setValue(kEnabled, values.enabled ? 1 : 0);
   settings.endGroup();
-  settings.sync();
-  return settings.status() == QSettings::NoError;
+  return saveSettings(settings);
 }
 
 void deleteHandwritingSettings() { QFile::remove(handwritingSettingsPath()); }

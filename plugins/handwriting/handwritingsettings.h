@@ -13,6 +13,7 @@ QString handwritingSettingsPath();
 
 // Without a file: language 0, enabled. A file without a key: language 0, disabled.
 HandwritingSettings loadHandwritingSettings();
-// False when the file cannot be written: a path that is not a regular file, a folder without access.
+// False when the file cannot be written: a path that is not a regular file, a folder without access, a
+// full file system.
 bool saveHandwritingSettings(const HandwritingSettings& settings);
 void deleteHandwritingSettings();

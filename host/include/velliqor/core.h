@@ -64,8 +64,11 @@ public:
   void removeExternalDevice(IExternalDeviceProvider* provider);
   QList<IExternalDeviceProvider*> externalDevices() const { return devices_; }
 
-  // Language switch: writes the host setting "locale" and emits the language signal.
-  void setLanguage(const QString& locale);
+  // Language switch: writes the host setting "locale" and emits the language signal. When the
+  // settings file cannot be written, the user is told (the language holds until the host ends) and
+  // the answer is false.
+  bool setLanguage(const QString& locale);
+  // The language chosen: the host setting, or the one chosen in this process that could not be saved.
   static QString currentLocaleSetting();
   // Emits the language signal for the language in force (at start, once the plug-ins are set up).
   void announceLanguage();

@@ -37,8 +37,9 @@ public:
   // Loads and checks one library; on refusal answers null and sets errorText.
   IPlugin* loadPlugin(const QString& file, QString* errorText);
   // Loads every plug-in library of the installed-plug-ins folder (other libraries are left alone);
-  // refusals go to errors(). A plug-in file that was being loaded or started when an earlier start
-  // of the host died is left out, and named in errors(), until it is installed again.
+  // refusals go to errors(). A plug-in file that was being loaded or started (set up, told the
+  // language at start-up) when an earlier start of the host died, or stopped when an earlier quit
+  // died, is left out, and named in errors(), until it is installed again.
   void loadAll();
   // Calls onInstallation for plug-ins new to this host (remembered in the host settings), then
   // initialize and setUp. From then on each language change reaches retranslatePluginUi, after the
@@ -47,6 +48,9 @@ public:
   // Closes the pages of the plug-in's own page types (as closing a page does), then calls
   // onUninstallation and tearDown of the plug-in and forgets its installation.
   bool uninstall(const QString& pluginId);
+  // At quit: closes the pages of each plug-in's own page types (as uninstall does), in reverse order,
+  // while every plug-in is still set up.
+  void closePluginPages();
   // tearDown of every plug-in in reverse order, then the plug-in objects are destroyed.
   void tearDownAll();
 

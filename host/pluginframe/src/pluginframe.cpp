@@ -1,13 +1,12 @@
 #include "velliqor/pluginframe.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QTranslator>
 #include <boost/shared_ptr.hpp>
 
 #include "velliqor/action.h"
+#include "velliqor/core.h"
 #include "velliqor/pluginmanager.h"
-#include "velliqor/settingsstore.h"
 #include "velliqor/velliqor.h"
 
 bool CPluginFrame::setUpActions(QList<CAction*>& actions, const QString& menuId) {
@@ -40,15 +39,9 @@ CPluginTranslation::~CPluginTranslation() {
   delete translator_;
 }
 
+// The host's language in force, also one chosen in this process that could not be saved.
 QString CPluginTranslation::hostLanguage() {
-  if (!userSettingsUsable(QCoreApplication::organizationName(), QCoreApplication::applicationName()))
-    return QStringLiteral("en");
-  const QSettings settings(QSettings::UserScope, QCoreApplication::organizationName(),
-                           QCoreApplication::applicationName());
-  const QVariant locale = settings.value("locale");
-  return locale.isValid() && !locale.toString().isNull() && locale.toString() == QLatin1String("ja")
-             ? QStringLiteral("ja")
-             : QStringLiteral("en");
+  return CVelliqorCore::currentLocaleSetting() == QLatin1String("ja") ? QStringLiteral("ja") : QStringLiteral("en");
 }
 
 QString CPluginTranslation::fileName(const QString& language) const {

@@ -1,9 +1,26 @@
 // Libraries that the host must refuse or survive: each is built with one of the defines below.
+#include <unistd.h>
+
 #include <QObject>
 #include <QtPlugin>
 #include <csignal>
 
+#include <boost/shared_ptr.hpp>
+
+#include "velliqor/document.h"
 #include "velliqor/plugin.h"
+#include "velliqor/topic.h"
+#include "velliqor/velliqor.h"
+#include "velliqor/workspace.h"
+
+#if defined(CRASH_ON_PAGE_CLOSE)
+// A page of the plug-in's own type that ends the host when it is closed.
+class CCrashingTopic : public CTopic {
+public:
+  CCrashingTopic() : CTopic(QStringLiteral("crashing")) { appendNewPaper(); }
+  ~CCrashingTopic() override { std::raise(SIGSEGV); }
+};
+#endif
 
 class CBadPlugIn : public CAbstractPlugin {
   Q_OBJECT
@@ -19,6 +36,19 @@ public:
   bool setUp() override {
     std::raise(SIGSEGV);
     return false;
+  }
+#elif defined(HANG_ON_SETUP)
+  bool setUp() override {
+    for (;;) pause();
+  }
+#elif defined(CRASH_ON_RETRANSLATE)
+  void retranslatePluginUi(const QString&, bool) override { std::raise(SIGSEGV); }
+#elif defined(CRASH_ON_TEARDOWN)
+  void tearDown() override { std::raise(SIGSEGV); }
+#elif defined(CRASH_ON_PAGE_CLOSE)
+  bool setUp() override {
+    CVelliqor::getWorkspace()->getCurrentDocument()->addTopic(boost::shared_ptr<CTopic>(new CCrashingTopic));
+    return true;
   }
 #endif
 };

@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 #include "inkreader_fixture.h"
+#include "no_space_left.h"
 #include "velliqor/log.h"
 #include "velliqor/plugin.h"
 #include "velliqor/pluginsteps.h"
@@ -189,25 +191,27 @@ TEST_F(InkReaderPluginTest, SettingsDialogAndRestartNotice) {
 
 // The restart notice promises the changed setting to the next start: the setting is in the file when
 // the notice comes (a host killed before it ends keeps it too), and a file that cannot be written is
-// said so instead, with its path.
+// said so instead, with its path: a folder in its place, a file system without space left for it.
 TEST_F(InkReaderPluginTest, AChangedSettingIsSavedBeforeTheRestartNoticeOrSaidToBeUnsaved) {
   installRecognizers({{kEnglishUs}});
+  enum class Path { Writable, Folder, NoSpaceLeft };
   struct Case {
     const char* what;
-    bool folderAtThePath;
+    Path path;
     QStringList dialogs;
-    QString enabledAtOnce;  // ENABLED at the settings path right after the dialog
+    QByteArray enabledAtOnce;  // the ENABLED line of the settings file right after the dialog; "": none
   };
   const Case cases[] = {
-      {"a writable file", false, {"Settings", "Notification"}, "0"},
-      {"a folder at the settings path", true, {"Settings"}, "missing"},
+      {"a writable file", Path::Writable, {"Settings", "Notification"}, "ENABLED=0"},
+      {"a folder at the settings path", Path::Folder, {"Settings"}, ""},
+      {"no space left on the file system", Path::NoSpaceLeft, {"Settings"}, "ENABLED=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const QString path = handwritingSettingsPath();
     QDir(path).removeRecursively();
     QFile::remove(path);
-    if (c.folderAtThePath) {
+    if (c.path == Path::Folder) {
       ASSERT_TRUE(QDir().mkpath(path));
     } else {
       writeSettingsFile({{"ENABLED", 1}, {"LANG_ID", 0x409}});
@@ -222,11 +226,18 @@ TEST_F(InkReaderPluginTest, AChangedSettingIsSavedBeforeTheRestartNoticeOrSaidTo
                           },
                           [](QDialog* dialog) { dialog->findChild<QPushButton*>()->click(); }});
     const int boxesBefore = kit.messageBoxes().size();
+    std::optional<testenv::NoSpaceLeft> full;
+    if (c.path == Path::NoSpaceLeft) full.emplace();
     plugin->showSettingsUi(&kit.mainWindow());
+    full.reset();
     EXPECT_EQ(answers.seen, c.dialogs);
-    EXPECT_EQ(readSettingsFile().value("RECOGNIZER/ENABLED"), c.enabledAtOnce);
+    // The file as it is on disk: settings read in this process would show what is still to be written.
+    QFile file(path);
+    const QByteArray atOnce = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    EXPECT_EQ(atOnce.contains("ENABLED="), !c.enabledAtOnce.isEmpty()) << atOnce.toStdString();
+    EXPECT_TRUE(atOnce.contains(c.enabledAtOnce)) << atOnce.toStdString();
     const QList<CMessageBoxRecord> boxes = kit.messageBoxes().mid(boxesBefore);
-    if (c.folderAtThePath) {
+    if (c.path != Path::Writable) {
       ASSERT_EQ(boxes.size(), 1);
       EXPECT_TRUE(boxes[0].text.startsWith("The setting cannot be saved.")) << boxes[0].text.toStdString();
       EXPECT_TRUE(boxes[0].text.endsWith("\n" + path)) << boxes[0].text.toStdString();
@@ -234,7 +245,7 @@ TEST_F(InkReaderPluginTest, AChangedSettingIsSavedBeforeTheRestartNoticeOrSaidTo
       EXPECT_TRUE(boxes.isEmpty());
     }
     kit.pluginManager().tearDownAll();
-    EXPECT_EQ(QFileInfo(path).isDir(), c.folderAtThePath);
+    EXPECT_EQ(QFileInfo(path).isDir(), c.path == Path::Folder);
     QDir(path).removeRecursively();
   }
 }
