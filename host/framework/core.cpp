@@ -46,14 +46,11 @@ QString& unsavedLocale() {
 }
 
 // Said in the language just chosen, which is in force until the host ends.
-void tellLanguageUnsaved(const QString& locale) {
+void tellLanguageUnsaved() {
   const QString file = QDir::toNativeSeparators(userSettingsFile(kOrganization, kApplication));
-  const QString text =
-      locale == QLatin1String("ja")
-          ? QString::fromUtf8("言語の設定を保存できません。選んだ言語は Dravelin Software を終了するまで有効です。"
-                              "設定ファイルに書き込めません:\n%1")
-          : QStringLiteral("The language cannot be saved. It holds until the Dravelin Software ends. The settings "
-                           "file cannot be written:\n%1");
+  const QString text = velliqor::hostText(QStringLiteral(
+      "The language cannot be saved. It holds until the Dravelin Software ends. The settings file cannot be "
+      "written:\n%1"));
   CActionUtilities::messageBox(CActionUtilities::MessageBoxWarning, CVelliqor::getGUIManager()->getMainWindow(),
                                QStringLiteral("Dravelin Software"), text.arg(file), QMessageBox::Ok, QMessageBox::Ok);
 }
@@ -225,7 +222,7 @@ bool CVelliqorCore::setLanguage(const QString& locale) {
   unsavedLocale() = saved ? QString() : locale;
   CHostJournal::record("language " + locale);
   emit CControlSignalSource::get()->signalLanguageChanged(locale, false);
-  if (!saved) tellLanguageUnsaved(locale);
+  if (!saved) tellLanguageUnsaved();
   return saved;
 }
 

@@ -71,6 +71,10 @@ const QHash<QString, QString>& japanese() {
          "calibrating is connected to this board, so there is nothing to adjust.",
          "キャリブレーションは、タッチボードのペン位置を画面の表示に合わせる機能です。"
          "このボードにはキャリブレーションが必要なペン機器が接続されていないため、調整するものはありません。"},
+        {"The language cannot be saved. It holds until the Dravelin Software ends. The settings file cannot be "
+         "written:\n%1",
+         "言語の設定を保存できません。選んだ言語は Dravelin Software を終了するまで有効です。"
+         "設定ファイルに書き込めません:\n%1"},
         // Start-up.
         {"These plug-ins could not be loaded:", "次のプラグインを読み込めませんでした："},
     };
