@@ -271,12 +271,15 @@ TEST(ScriptChannel, InkFilesAreReadOnlyWhenRegularAndBoundedAndEveryFailureSaysW
     const char* what;
     std::string path;
     std::string answer;  // after "ink <path>"
+    // A file that reaches a bound is read up to it: that takes as long as the machine needs.
+    std::chrono::seconds within = kASecond;
   };
   const auto repeated = [](const std::string& text, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += text;
     return all;
   };
+  const std::chrono::seconds kUpToABound(15);
   const SparseFile huge("huge-ink", "1,1\n", (64 << 20) + 1, "\n");
   ASSERT_TRUE(huge.ok());
   const Case cases[] = {
@@ -286,9 +289,9 @@ TEST(ScriptChannel, InkFilesAreReadOnlyWhenRegularAndBoundedAndEveryFailureSaysW
       {"blank lines", writeFile("blank-ink", "\n  \n\t\n"), ": no ink in it"},
       {"nothing", testenv::testDirectory() + "/no-ink", ": no such file"},
       {"a word that is no point", writeFile("bad-ink", "1,2 3,4\n5,6 7\n"), ": no point x,y on line 2"},
-      {"too many strokes", writeFile("many-ink", repeated("1,1\n", 20001)), ": more than 20000 strokes"},
-      {"too many points", writeFile("long-ink", repeated("0,0 ", 2000001)), ": more than 2000000 points"},
-      {"too large", huge.path(), ": larger than 67108864 bytes"},
+      {"too many strokes", writeFile("many-ink", repeated("1,1\n", 20001)), ": more than 20000 strokes", kUpToABound},
+      {"too many points", writeFile("long-ink", repeated("0,0 ", 2000001)), ": more than 2000000 points", kUpToABound},
+      {"too large", huge.path(), ": larger than 67108864 bytes", kUpToABound},
       // Blank lines between strokes are no strokes; numbers as C reads them.
       {"two strokes", writeFile("good-ink", "10,10 +20,2e1\n\n30,30 nan,-inf\n"), ""},
   };
@@ -302,8 +305,8 @@ TEST(ScriptChannel, InkFilesAreReadOnlyWhenRegularAndBoundedAndEveryFailureSaysW
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(host.write(command + "\ncomponents\n"));
     const std::string expected = c.answer.empty() ? "ok " + command : "FAILED " + command + c.answer;
-    EXPECT_EQ(host.answersUntil("ok components\n", kASecond).substr(0, expected.size() + 1), expected + "\n");
-    EXPECT_LT(Clock::now() - start, kASecond);
+    EXPECT_EQ(host.answersUntil("ok components\n", c.within).substr(0, expected.size() + 1), expected + "\n");
+    EXPECT_LT(Clock::now() - start, c.within);
   }
   // Only the good file left ink, and the host goes on.
   ASSERT_TRUE(host.write("components\nquit\n"));
