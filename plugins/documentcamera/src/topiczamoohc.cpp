@@ -73,7 +73,8 @@ CTopicZamoOhc::CTopicZamoOhc(const QString& deviceName)
       m_deviceName(deviceName),
       m_revival([this] { onPlayerRevived(); }, [this](const QString& reason) { onRevivalFailed(reason); }),
       m_watch([this] { m_contextBar->update(); }),
-      m_pendingCapture([] { reportNoPicture(); }) {
+      m_pendingCapture([] { reportNoPicture(); }),
+      m_board([this](bool away) { boardPresenceChanged(away); }) {
   VELLIQOR_TRACE_SCOPE(kTrace, "CTopicZamoOhc::CTopicZamoOhc");
   CPaper* paper = appendNewPaper();
   m_appendAllowed = false;
@@ -99,6 +100,7 @@ CTopicZamoOhc::~CTopicZamoOhc() {
   m_revival.cancel();
   m_watch.stop();
   m_pendingCapture.cancel();
+  m_board.stop();
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   // A player started for this page would otherwise come up after it, open the camera and stay.
   proxy->awaitStartingPlayer(kStartedPlayerWaitMs);
@@ -165,16 +167,17 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
   m_contextBar->update();
   m_shown = true;
   m_watch.start(view);
+  m_board.start(view);
 }
 
 void CTopicZamoOhc::startShowing() {
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   proxy->play();
   m_watch.setExpecting(true);
-  proxy->showWindow();
+  if (pictureMayShow()) proxy->showWindow();
   proxy->setOwner(this);
   restoreDisplayZoom();
-  bringWindowToFront(playerMainWindow());
+  if (pictureMayShow()) bringWindowToFront(playerMainWindow());
   int colour = 0;
   m_fillColour = proxy->getFillColor(colour) == 0;
   setPicture(getPlayingImage());
@@ -187,6 +190,15 @@ void CTopicZamoOhc::playerHasGone() {
 
 void CTopicZamoOhc::playerStateChanged(int state) {
   if (m_contextBar) m_contextBar->showState(state);
+}
+
+void CTopicZamoOhc::boardPresenceChanged(bool away) {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  // A gone player is not started for this: the page's own return brings it with its picture.
+  if (!m_shown || proxy->reviving() || proxy->lostPlayer()) return;
+  // Shown again at the bottom of the window order: the board's program puts it directly beneath the
+  // board, and no step shows it over the board.
+  away ? proxy->hideWindow() : proxy->showWindow();
 }
 
 void CTopicZamoOhc::onPlayerRevived() {
@@ -222,6 +234,7 @@ void CTopicZamoOhc::leaveTopic() {
   m_revival.cancel();
   m_watch.stop();
   m_pendingCapture.cancel();
+  m_board.stop();
   CControlSignalSource* signals_ = CControlSignalSource::get();
   if (!m_fillColour) {
     disconnect(signals_, &CControlSignalSource::signalToolChanged, this, &CTopicZamoOhc::slotToolChanged);
@@ -245,15 +258,17 @@ bool CTopicZamoOhc::activeToolDraws() const {
 void CTopicZamoOhc::play() {
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   const HWND window = playerMainWindow();
-  bringWindowToFront(window);
+  if (pictureMayShow()) bringWindowToFront(window);
   if (m_fillColour) {
     setPicture(getPlayingImage());
   } else {
     if (activeToolDraws()) CVelliqor::getToolManager()->setActiveTool(QStringLiteral("selection"));
     CVelliqor::getView()->hideLiveDesktop();
     proxy->hideWindow();
-    proxy->showWindow();
-    bringWindowToFront(window);
+    if (pictureMayShow()) {
+      proxy->showWindow();
+      bringWindowToFront(window);
+    }
   }
   proxy->play();
   m_watch.setExpecting(true);

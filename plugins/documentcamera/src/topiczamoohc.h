@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "velliqor/topic.h"
+#include "boardpresence.h"
 #include "pendingcapture.h"
 #include "picturewatch.h"
 #include "playerrevival.h"
@@ -82,6 +83,10 @@ private:
   void startShowing();
   void onPlayerRevived();
   void onRevivalFailed(const QString& reason);
+  // The board left the screen or came back: the picture beneath it goes and comes with it.
+  void boardPresenceChanged(bool away);
+  // The player's picture shows only while its board does; a board away takes it back when it returns.
+  bool pictureMayShow() const { return !m_board.away(); }
   // The page with its picture as it is now becomes a page of the whiteboard, which is shown.
   void copyToWhiteboard();
   // A capture that waited for the player: a still of the frame that came, or the user is told.
@@ -105,4 +110,5 @@ private:
   PlayerRevival m_revival;
   PictureWatch m_watch;
   PendingCapture m_pendingCapture;
+  BoardPresence m_board;
 };
