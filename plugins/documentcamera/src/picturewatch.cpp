@@ -36,6 +36,8 @@ void PictureWatch::frameArrived() {
   setMissing(false);
 }
 
+void PictureWatch::playFailed() { setMissing(true); }
+
 void PictureWatch::tick() {
   if (m_missing) return placeNote();  // the language or the window's size may have changed
   if (m_expecting && ++m_quietTicks >= kQuietTicks) setMissing(true);

@@ -169,8 +169,7 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
 
 void CTopicZamoOhc::startShowing() {
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
-  proxy->play();
-  m_watch.setExpecting(true);
+  playAndTellAFailure();
   proxy->showWindow();
   proxy->setOwner(this);
   restoreDisplayZoom();
@@ -179,6 +178,18 @@ void CTopicZamoOhc::startShowing() {
   m_fillColour = proxy->getFillColor(colour) == 0;
   setPicture(getPlayingImage());
   updateRect();
+}
+
+void CTopicZamoOhc::playAndTellAFailure() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  proxy->play();
+  m_watch.setExpecting(true);
+  // The play's reply carries no result: the state tells. No answer (0) is a gone or held player,
+  // which the page's revival and the watch look after.
+  const int state = proxy->getState();
+  if (state == zamoprotocol::PLAYER_STATE_PLAYING || state == 0) return;
+  CLogSystem::write(QStringLiteral("WARN"), QStringLiteral("The camera did not start playing (player state %1).").arg(state));
+  m_watch.playFailed();
 }
 
 void CTopicZamoOhc::playerHasGone() {
@@ -255,8 +266,7 @@ void CTopicZamoOhc::play() {
     proxy->showWindow();
     bringWindowToFront(window);
   }
-  proxy->play();
-  m_watch.setExpecting(true);
+  playAndTellAFailure();
   m_contextBar->update();
 }
 

@@ -102,6 +102,8 @@ public:
     }
     return windows;
   }
+  // The same as xwininfo lists it, for a failure message.
+  QString windowOrder() const { return client({"xwininfo", "-root", "-children"}); }
   bool isViewable(quint64 window) { return display_.viewable(static_cast<xcb_window_t>(window)); }
   // Whether a's top-level (its window manager's frame, or itself) stands above b's.
   bool isAbove(quint64 a, quint64 b) {

@@ -25,13 +25,41 @@ protected:
     return board->run("wait 0", 10000) == "ok" ? sincePress.elapsed() : -1;
   }
   QString note() { return board->run("where text The camera is not connected."); }
-  // The bar's button as the screen shows it; the last one taken stays in the test's folder.
-  QImage look(const QRect& button) {
-    const QImage shown = screen->capture(shot("bar")).copy(button);
+  // The bar's play/pause button as the screen shows it; the last one taken stays in the test's folder.
+  QImage look() {
+    const QImage shown = screen->capture(shot("bar")).copy(board->locate("bar 1"));
     shown.save(shot("bar-button"));
     return shown;
   }
   static bool same(const QImage& a, const QImage& b) { return sameShare(a, b, a.rect()) > 0.98; }
+  // Waits until the button looks so; a look that never comes names the window order (the bar may
+  // have gone under the board or the picture).
+  ::testing::AssertionResult looksLike(const QImage& wanted, const char* name) {
+    if (waitFor([&] { return same(look(), wanted); }, 10000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the play/pause button never looked " << name << " (bar-button.png, bar.png)"
+                                         << "; the windows, top first:\n" << screen->windowOrder().toStdString();
+  }
+  // Looks are taken with the pointer away from the bar: a button under the pointer shows its hover
+  // and, after a while, its tooltip, and loses the hover when the bar is laid out anew.
+  void movePointerAway() {
+    const QRect window = board->locate("window");
+    screen->input({"mousemove", QString::number(window.left() + 20), QString::number(window.bottom() - 20)});
+    ASSERT_EQ(board->run("wait 300"), "ok");  // the button has left its hover
+  }
+  void clickPlayPause() {
+    screen->click(board->locate("bar 1").center());
+    movePointerAway();
+  }
+  // The button's look while playing, then its look after the user's own pause (stopped).
+  void takeTheLooks(QImage& playing, QImage& stopped) {
+    movePointerAway();
+    playing = look();
+    playing.save(shot("bar-button-playing"));
+    clickPlayPause();
+    ASSERT_TRUE(waitFor([&] { return !same(look(), playing); }, 10000));
+    stopped = look();
+    stopped.save(shot("bar-button-stopped"));
+  }
   // The picture is live: the page changes between two captures, with no note over it in either.
   bool pictureIsLiveNow() { return note().isEmpty() && unchangedShareOfThePage() < 0.99 && note().isEmpty(); }
   bool pictureIsLive() { return waitFor([&] { return pictureIsLiveNow(); }, 30000); }
@@ -91,33 +119,20 @@ TEST_P(ShownPageTroubleTest, PauseOnAKilledPlayerWithThePulledCameraSaysSoOnceAn
 TEST_P(ShownPageTroubleTest, APulledCameraIsToldAndTheReplugPlaysAgain) {
   openCameraPage();
   ASSERT_TRUE(pictureIsLive());
-  const QRect playPause = board->locate("bar 1");
-  // Looks are taken with the pointer away from the bar: a button under the pointer shows its hover
-  // and, after a while, its tooltip, and loses the hover when the bar is laid out anew.
-  const QRect window = board->locate("window");
-  const auto clickAndMoveAway = [&] {
-    screen->click(playPause.center());
-    screen->input({"mousemove", QString::number(window.left() + 20), QString::number(window.bottom() - 20)});
-    ASSERT_EQ(board->run("wait 300"), "ok");  // the button has left its hover
-  };
-  screen->input({"mousemove", QString::number(window.left() + 20), QString::number(window.bottom() - 20)});
-  ASSERT_EQ(board->run("wait 300"), "ok");
-  const QImage playing = look(playPause);
-  playing.save(shot("bar-button-playing"));
-  // The stopped look of the button, from the user's own pause; then playing again.
-  clickAndMoveAway();
-  ASSERT_TRUE(waitFor([&] { return !same(look(playPause), playing); }, 10000));
-  const QImage stopped = look(playPause);
-  stopped.save(shot("bar-button-stopped"));
-  clickAndMoveAway();
-  ASSERT_TRUE(waitFor([&] { return same(look(playPause), playing); }, 10000));
+  QImage playing, stopped;
+  ASSERT_NO_FATAL_FAILURE(takeTheLooks(playing, stopped));
+  ASSERT_NO_FATAL_FAILURE(clickPlayPause());
+  ASSERT_TRUE(looksLike(playing, "playing"));
   ASSERT_TRUE(pictureIsLive());
 
   camera->unplug();
   QElapsedTimer sinceUnplug;
   sinceUnplug.start();
-  EXPECT_TRUE(waitFor([&] { return !note().isEmpty() && same(look(playPause), stopped); }, 10000));
+  // The note and the bar's stopped look come in one step of the host; the time is the note's, which
+  // the host answers at once (a look takes a capture of the whole screen).
+  EXPECT_TRUE(waitFor([&] { return !note().isEmpty(); }, 10000));
   EXPECT_LT(sinceUnplug.elapsed(), 2000);
+  EXPECT_TRUE(looksLike(stopped, "stopped"));
   screen->capture(shot("camera-pulled"));
   // The note speaks the user's language.
   ASSERT_EQ(board->run("language ja"), "ok");
@@ -129,8 +144,33 @@ TEST_P(ShownPageTroubleTest, APulledCameraIsToldAndTheReplugPlaysAgain) {
   sincePlug.start();
   EXPECT_TRUE(pictureIsLive());
   EXPECT_LT(sincePlug.elapsed(), 10000) << "the picture comes back within seconds";
-  EXPECT_TRUE(waitFor([&] { return same(look(playPause), playing); }, 10000));
+  EXPECT_TRUE(looksLike(playing, "playing"));
   screen->capture(shot("camera-back"));
+}
+
+// A play that cannot start the camera (pulled while the user had paused the page) is told as a
+// pulled camera is: the note over the page and the bar's stopped look. Back in, the camera plays.
+TEST_P(ShownPageTroubleTest, APlayThatFailsIsToldAndTheNextPlayPlays) {
+  openCameraPage();
+  ASSERT_TRUE(pictureIsLive());
+  QImage playing, stopped;
+  ASSERT_NO_FATAL_FAILURE(takeTheLooks(playing, stopped));
+  ASSERT_TRUE(note().isEmpty()) << "a page the user paused expects no picture";
+  camera->unplug();
+  board->errors();  // what the host said before
+
+  ASSERT_NO_FATAL_FAILURE(clickPlayPause());
+  EXPECT_TRUE(waitFor([&] { return !note().isEmpty(); }, 10000));
+  EXPECT_TRUE(looksLike(stopped, "stopped"));
+  screen->capture(shot("play-failed"));
+  QString log;
+  EXPECT_TRUE(waitFor([&] { return (log += board->errors()).contains("The camera did not start playing"); }, 5000))
+      << "the host heard that the play failed";
+
+  camera->plug();
+  EXPECT_TRUE(pictureIsLive());
+  EXPECT_TRUE(looksLike(playing, "playing"));
+  screen->capture(shot("playing-again"));
 }
 
 // A player held by a signal answers nothing: the host does not wait for it, says that no picture
