@@ -36,7 +36,10 @@ void PictureWatch::frameArrived() {
   setMissing(false);
 }
 
-void PictureWatch::playFailed() { setMissing(true); }
+void PictureWatch::playAnswered(bool playing) {
+  setExpecting(true);
+  setMissing(!playing);
+}
 
 void PictureWatch::tick() {
   if (m_missing) return placeNote();  // the language or the window's size may have changed

@@ -183,13 +183,14 @@ void CTopicZamoOhc::startShowing() {
 void CTopicZamoOhc::playAndTellAFailure() {
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
   proxy->play();
-  m_watch.setExpecting(true);
   // The play's reply carries no result: the state tells. No answer (0) is a gone or held player,
-  // which the page's revival and the watch look after.
+  // which the page's revival and the watch's quiet ticks look after.
   const int state = proxy->getState();
-  if (state == zamoprotocol::PLAYER_STATE_PLAYING || state == 0) return;
-  CLogSystem::write(QStringLiteral("WARN"), QStringLiteral("The camera did not start playing (player state %1).").arg(state));
-  m_watch.playFailed();
+  if (state == 0) return m_watch.setExpecting(true);
+  const bool playing = state == zamoprotocol::PLAYER_STATE_PLAYING;
+  if (!playing)
+    CLogSystem::write(QStringLiteral("WARN"), QStringLiteral("The camera did not start playing (player state %1).").arg(state));
+  m_watch.playAnswered(playing);
 }
 
 void CTopicZamoOhc::playerHasGone() {

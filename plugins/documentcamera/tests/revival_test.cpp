@@ -321,7 +321,9 @@ TEST_F(PictureWatchTest, TheNoteComesAfterAQuietSecondOfAPlayingPageAndGoesWithT
          for (int i = 0; i < PictureWatch::kQuietTicks; ++i) watch.tick();
        },
        true, 3},
-      {"the page is left", [&] { watch.stop(); }, false, 4},
+      {"a play that plays: gone at once", [&] { watch.playAnswered(true); }, false, 4},
+      {"a play that did not start the camera: told at once", [&] { watch.playAnswered(false); }, true, 5},
+      {"the page is left", [&] { watch.stop(); }, false, 6},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
