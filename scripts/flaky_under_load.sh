@@ -54,11 +54,12 @@ tests=("${chosen[@]}")
 
 logOf() { local name=${2//\//_}; echo "$logs/$1.${name//\*/all}.log"; }
 
-# A process per run; the test folder of a failed run stays beside the log.
+# A process per run; the test folder of a failed run stays beside the log, under a short name (the
+# sockets of the programs under test live below it, and their paths have a small limit).
 runEach() {
-  local program=$1 filter=$2 log=$3 run folder status
+  local program=$1 filter=$2 log=$3 entry=$4 run folder status
   for ((run = 1; run <= runs; run++)); do
-    folder="${log%.log}.run$run"
+    folder="$logs/$entry.$run"
     mkdir -p "$folder"
     status=0
     TMPDIR="$folder" ZAMO_KEEP_TEST_DIR=1 "$build/bin/$program" --gtest_filter="$filter" >"$folder/output" 2>&1 || status=$?
@@ -73,12 +74,12 @@ runEach() {
 }
 
 running=()
-for entry in "${tests[@]}"; do
-  read -r program filter mode <<<"$entry"
+for i in "${!tests[@]}"; do
+  read -r program filter mode <<<"${tests[$i]}"
   log=$(logOf "$program" "$filter")
   if [[ ${mode:-} == each ]]; then
     : >"$log"
-    runEach "$program" "$filter" "$log" &
+    runEach "$program" "$filter" "$log" "$i" &
   else
     "$build/bin/$program" --gtest_filter="$filter" --gtest_repeat="$runs" >"$log" 2>&1 &
   fi
