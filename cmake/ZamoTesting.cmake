@@ -28,8 +28,10 @@ function(zamo_add_test name)
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${T_PREFIX}" TEST_LIST ${name}_TESTS
-    PROPERTIES ${props})
+  # Listing a program's tests builds its tables of cases, which takes seconds in the sanitizer build on
+  # a busy machine: a listing cut short would leave ctest without any test.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 TEST_PREFIX "${T_PREFIX}"
+    TEST_LIST ${name}_TESTS PROPERTIES ${props})
   # List-valued properties do not survive gtest_discover_tests' PROPERTIES (each item becomes an argument
   # of its own): a second include file, read after the discovered tests exist, sets them whole.
   set(list_properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_list_properties.cmake")

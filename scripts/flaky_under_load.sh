@@ -2,15 +2,20 @@
 # Runs the tests that once failed now and then on a busy machine many times in a row, while spinning
 # processes keep every core busy. Not part of CI: a full run takes a long while.
 #   scripts/flaky_under_load.sh [runs] [spinners] [build folder] [pattern]
-# Defaults: 1000 runs, 32 spinners, build-asan. Each test program runs its tests repeated in one
-# process; the programs run side by side. Exit code non-zero when any run failed.
+# Defaults: 1000 runs, 32 spinners, build-asan. The entries run side by side. An entry repeats its
+# tests in one process; an entry marked "each" (the screen tests) starts a process per run and keeps
+# the test folder of a failed run (screen captures, the host's and the player's log) in the logs
+# folder. Exit code non-zero when any run failed.
+# The pulled-camera screen tests, 200 runs beside 8 spinners:
+#   scripts/flaky_under_load.sh 200 8 build-asan ShownPageTroubleTest
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-1000}
 spinners=${2:-32}
-build=${3:-$top/build-asan}
+build=$(cd "${3:-$top/build-asan}" && pwd)
 only=${4:-.}  # runs only the tests whose "program filter" line matches this extended pattern
 logs=$(mktemp -d)
+echo "logs in $logs"
 
 spinning=()
 stop_spinning() {
@@ -34,25 +39,66 @@ tests=(
   "player_tests ReceiverStart.PlayerWithoutReceiverGivesUpTheSingleInstanceMutex"
   "player_tests FramePixels.APictureTakenIsNeverTornNorChangedWhileThePlayerGoesOn"
 )
+# The shown camera page in trouble (a killed, stopped or starved player, a pulled camera): each test on
+# each desktop is an entry of its own.
+for test in PauseOnAKilledPlayerStartsANewOneAtOnce PauseOnAKilledPlayerWithThePulledCameraSaysSoOnceAndShowsTheWhiteboard \
+  APulledCameraIsToldAndTheReplugPlaysAgain APlayThatFailsIsToldAndTheNextPlayPlays \
+  AStoppedPlayerHoldsNeitherTheHostNorThePictureOnceItGoesOn; do
+  for desktop in PlainX WithOpenbox; do
+    tests+=("documentcamera_trouble_tests Screens/ShownPageTroubleTest.$test/$desktop each")
+  done
+done
 chosen=()
 for entry in "${tests[@]}"; do grep -qE -- "$only" <<<"$entry" && chosen+=("$entry"); done
 tests=("${chosen[@]}")
+
+logOf() { local name=${2//\//_}; echo "$logs/$1.${name//\*/all}.log"; }
+
+# A process per run; the test folder of a failed run stays beside the log, under a short name (the
+# sockets of the programs under test live below it, and their paths have a small limit).
+runEach() {
+  local program=$1 filter=$2 log=$3 entry=$4 run folder status
+  for ((run = 1; run <= runs; run++)); do
+    folder="$logs/$entry.$run"
+    mkdir -p "$folder"
+    status=0
+    TMPDIR="$folder" ZAMO_KEEP_TEST_DIR=1 "$build/bin/$program" --gtest_filter="$filter" >"$folder/output" 2>&1 || status=$?
+    cat "$folder/output" >>"$log"
+    if ((status == 0)); then
+      echo "[==========] run $run ended" >>"$log"
+      rm -rf "$folder"
+    else
+      echo "[==========] run $run ended, failed with exit $status (kept: $folder)" >>"$log"
+    fi
+  done
+}
+
 running=()
-for entry in "${tests[@]}"; do
-  read -r program filter <<<"$entry"
-  suite=${filter%%.*}; log="$logs/$program.${suite//\//_}.log"
-  "$build/bin/$program" --gtest_filter="$filter" --gtest_repeat="$runs" >"$log" 2>&1 &
+for i in "${!tests[@]}"; do
+  read -r program filter mode <<<"${tests[$i]}"
+  log=$(logOf "$program" "$filter")
+  if [[ ${mode:-} == each ]]; then
+    : >"$log"
+    runEach "$program" "$filter" "$log" "$i" &
+  else
+    "$build/bin/$program" --gtest_filter="$filter" --gtest_repeat="$runs" >"$log" 2>&1 &
+  fi
   running+=($!)
 done
 failed=0
 for i in "${!running[@]}"; do
-  read -r program filter <<<"${tests[$i]}"
+  read -r program filter mode <<<"${tests[$i]}"
   status=0
   wait "${running[$i]}" || status=$?
-  suite=${filter%%.*}; log="$logs/$program.${suite//\//_}.log"
-  repeated=$(grep -c '^\[==========\] .* ran\.' "$log" || true)
-  failures=$(grep -c '^\[  FAILED  \] .*ms)$' "$log" || true)
-  echo "$program $filter: $repeated of $runs repetitions ran, $failures test runs failed, exit $status (log $log)"
+  log=$(logOf "$program" "$filter")
+  if [[ ${mode:-} == each ]]; then
+    repeated=$(grep -c '^\[==========\] run .* ended' "$log" || true)
+    failures=$(grep -c '^\[==========\] run .* ended, failed' "$log" || true)
+  else
+    repeated=$(grep -c '^\[==========\] .* ran\.' "$log" || true)
+    failures=$(grep -c '^\[  FAILED  \] .*ms)$' "$log" || true)
+  fi
+  echo "$program $filter: $repeated of $runs repetitions ran, $failures failed, exit $status (log $log)"
   if ((status != 0 || failures != 0 || repeated != runs)); then failed=1; fi
 done
 exit $failed

@@ -241,11 +241,13 @@ private:
       answered_.clear();
       return;
     }
-    // One answer to one order: a request that the window manager does not follow is not repeated
-    // while the order stays as it was.
-    if (children == answered_) return;
-    answered_ = children;
     const bool framed = boardTop != board;  // a window manager stacks its frames itself
+    // One answer to one order where a window manager decides: a request that it does not follow is
+    // not repeated while the order stays as it was. Without one the server carries out every
+    // request, so the same order again was made anew after the answer (the page hid, showed and
+    // raised its picture before this thread saw the answered order) and needs the answer again.
+    if (framed && children == answered_) return;
+    answered_ = children;
     const xcb_window_t picture = children[pictureAt];
     if (framed && (boardCovered || pictureLeftBehind) && kindOf(picture).marked == picture) {
       // A picture that no window manager holds is ours to place: one request puts it directly under

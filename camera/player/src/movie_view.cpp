@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cfloat>
+#include <cstdio>
 
 #include "com/hresult.h"
 #include "movie_ctl.h"
@@ -112,7 +113,12 @@ int MovieView::close() {
 int MovieView::play() {
   if (!source_) return 0;
   const int result = source_->startReading();
-  if (result == 0) setState(PLAYER_STATE_PLAYING);
+  if (result == 0) {
+    setState(PLAYER_STATE_PLAYING);
+  } else {
+    // The state stays as it was: the page asks it after the play and tells the user.
+    std::fprintf(stderr, "ZamoPlayer: the camera did not start playing (%d)\n", result);
+  }
   return result;
 }
 

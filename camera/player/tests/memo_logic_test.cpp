@@ -244,6 +244,19 @@ TEST_F(MemoLogicTest, SavePictureWritesAPngOfTheFrameSize) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(unwritable)));
 }
 
+// The play's reply carries no result; a play that cannot start the camera leaves the state as it
+// was, and the page learns of it from the state it asks next.
+TEST_F(MemoLogicTest, APlayThatCannotStartTheCameraLeavesTheStateThePageAsksNext) {
+  ask(actionMessage(ACTION_OPEN_SOURCE, "@Zamo"));
+  ask(actionMessage(ACTION_PAUSE));
+  lastSource->connected = false;
+  EXPECT_EQ(ask(actionMessage(ACTION_PLAY)), bytes({0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ask(queryMessage(QUERY_STATE)), bytes({3, 0, 0, 0, 0, 0, 0, 0}));
+  lastSource->connected = true;
+  ask(actionMessage(ACTION_PLAY));
+  EXPECT_EQ(ask(queryMessage(QUERY_STATE)), bytes({4, 0, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST_F(MemoLogicTest, DeviceChangeStopsAnUnpluggedCameraAndBringsItBack) {
   PageReceiver page;
   ask(connectMessage(page.part()));

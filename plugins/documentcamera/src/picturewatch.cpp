@@ -36,6 +36,11 @@ void PictureWatch::frameArrived() {
   setMissing(false);
 }
 
+void PictureWatch::playAnswered(bool playing) {
+  setExpecting(true);
+  setMissing(!playing);
+}
+
 void PictureWatch::tick() {
   if (m_missing) return placeNote();  // the language or the window's size may have changed
   if (m_expecting && ++m_quietTicks >= kQuietTicks) setMissing(true);

@@ -22,6 +22,9 @@ public:
   // Whether the page asks for a live picture (a paused page expects none).
   void setExpecting(bool expecting);
   void frameArrived();
+  // The player's state after a play: playing takes the note away until a quiet second brings it
+  // back; not playing (the camera did not start) shows it at once, as for a pulled camera.
+  void playAnswered(bool playing);
   bool pictureMissing() const { return m_missing; }
 
   // The note shows after this many ticks of the event loop without a frame. Time the host spends

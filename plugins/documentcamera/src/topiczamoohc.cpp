@@ -172,8 +172,7 @@ void CTopicZamoOhc::selectTopic(CTopic*) {
 
 void CTopicZamoOhc::startShowing() {
   const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
-  proxy->play();
-  m_watch.setExpecting(true);
+  playAndTellAFailure();
   if (pictureMayShow()) proxy->showWindow();
   proxy->setOwner(this);
   restoreDisplayZoom();
@@ -182,6 +181,19 @@ void CTopicZamoOhc::startShowing() {
   m_fillColour = proxy->getFillColor(colour) == 0;
   setPicture(getPlayingImage());
   updateRect();
+}
+
+void CTopicZamoOhc::playAndTellAFailure() {
+  const boost::shared_ptr<VideoPlayerProxy> proxy = VideoPlayerProxy::instance();
+  proxy->play();
+  // The play's reply carries no result: the state tells. No answer (0) is a gone or held player,
+  // which the page's revival and the watch's quiet ticks look after.
+  const int state = proxy->getState();
+  if (state == 0) return m_watch.setExpecting(true);
+  const bool playing = state == zamoprotocol::PLAYER_STATE_PLAYING;
+  if (!playing)
+    CLogSystem::write(QStringLiteral("WARN"), QStringLiteral("The camera did not start playing (player state %1).").arg(state));
+  m_watch.playAnswered(playing);
 }
 
 void CTopicZamoOhc::playerHasGone() {
@@ -270,8 +282,7 @@ void CTopicZamoOhc::play() {
       bringWindowToFront(window);
     }
   }
-  proxy->play();
-  m_watch.setExpecting(true);
+  playAndTellAFailure();
   m_contextBar->update();
 }
 

@@ -81,6 +81,8 @@ private:
   void restoreDisplayZoom();
   // What the page asks of an opened player before it shows its picture.
   void startShowing();
+  // Asks the player to play; a play that the player answers without playing is told to the user.
+  void playAndTellAFailure();
   void onPlayerRevived();
   void onRevivalFailed(const QString& reason);
   // The board left the screen or came back: the picture beneath it goes and comes with it.

@@ -240,7 +240,7 @@ void FakePlayer::handle(const Bytes& request, Bytes& reply) {
       }
       break;
     case 4:
-      if (s.eventsOnActions) changeState(4);
+      if (s.eventsOnActions && !s.playFails) changeState(4);
       break;
     case 5:
       if (s.eventsOnActions) changeState(3);

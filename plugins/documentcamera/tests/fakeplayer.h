@@ -35,6 +35,8 @@ public:
     std::string openText;
     // play, pause, stop and open change the state and notify as the player's view does
     bool eventsOnActions = true;
+    // play leaves the state as it was, as the player does when the camera does not start
+    bool playFails = false;
     // ACTION_SAVE_IMAGE writes a 4 x 3 picture of this colour (none when invalid)
     QColor stillColour;
     bool truncateQueries = false;  // answers every query with two bytes

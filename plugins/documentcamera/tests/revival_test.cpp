@@ -55,6 +55,13 @@ protected:
     return timer.elapsed();
   }
 
+  static bool newFrame(FakePlayer& from) { return from.notify(wire({2, 0, 16}), true); }
+  // The play/pause button shows the picture of the playing page (pause) rather than that of play.
+  static bool barShowsPlaying(CTopicZamoOhc* page) {
+    const QImage shown = page->contextBar()->button(1)->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    return shown == QImage(CVelliqor::getResourceFilePath("contextbar/pausemovie.png")).convertToFormat(QImage::Format_ARGB32);
+  }
+
   std::unique_ptr<FakePlayer> player = std::make_unique<FakePlayer>();
   FakePlayer::Settings newPlayer;
   int launches = 0;
@@ -184,7 +191,6 @@ protected:
     return QTest::qWaitFor([&] { return !VideoPlayerProxy::instance()->reviving() && player; }, 10000) &&
            QTest::qWaitFor([&] { return VideoPlayerProxy::instance()->storedState() == 4; }, 5000);
   }
-  static bool newFrame(FakePlayer& from) { return from.notify(wire({2, 0, 16}), true); }
 };
 
 TEST_F(CaptureOnAGonePlayerTest, TheStillOfTheNewPlayersFirstFrameBecomesTheWhiteboardsPage) {
@@ -244,6 +250,34 @@ TEST_F(RevivalTest, APageWithoutPictureCountsAsStoppedAndItsButtonPlays) {
   EXPECT_EQ(std::find(codes.begin(), codes.end(), kActionPause), codes.end());
 }
 
+// A play that the player answers without playing (its camera did not start) is told at once, as a
+// pulled camera is, with no quiet ticks: the note and the play picture. The next play that plays
+// brings the picture back.
+TEST_F(RevivalTest, APlayThePlayerDidNotCarryOutIsToldAtOnceAndTheNextPlayPlays) {
+  CTopicZamoOhc* page = showCameraPage();
+  page->contextBar()->button(1)->click();  // pause
+  ASSERT_EQ(VideoPlayerProxy::instance()->getState(), 3);
+  ASSERT_FALSE(page->pictureMissing());
+
+  player->configure([](FakePlayer::Settings& s) { s.playFails = true; });
+  page->contextBar()->button(1)->click();
+  EXPECT_TRUE(page->pictureMissing());
+  EXPECT_FALSE(barShowsPlaying(page));
+  // Still not playing: the next click plays again, and is told again.
+  player->clearRequests();
+  page->contextBar()->button(1)->click();
+  const std::vector<int> codes = player->codes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), kActionPlay), codes.end());
+  EXPECT_TRUE(page->pictureMissing());
+
+  player->configure([](FakePlayer::Settings& s) { s.playFails = false; });
+  page->contextBar()->button(1)->click();
+  pumpPending();
+  ASSERT_TRUE(newFrame(*player));
+  EXPECT_FALSE(page->pictureMissing());
+  EXPECT_TRUE(barShowsPlaying(page));
+}
+
 // The watch's ticks by hand: what the user sees after each.
 TEST_F(PictureWatchTest, TheNoteComesAfterAQuietSecondOfAPlayingPageAndGoesWithTheNextFrame) {
   QWidget board;
@@ -287,7 +321,9 @@ TEST_F(PictureWatchTest, TheNoteComesAfterAQuietSecondOfAPlayingPageAndGoesWithT
          for (int i = 0; i < PictureWatch::kQuietTicks; ++i) watch.tick();
        },
        true, 3},
-      {"the page is left", [&] { watch.stop(); }, false, 4},
+      {"a play that plays: gone at once", [&] { watch.playAnswered(true); }, false, 4},
+      {"a play that did not start the camera: told at once", [&] { watch.playAnswered(false); }, true, 5},
+      {"the page is left", [&] { watch.stop(); }, false, 6},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

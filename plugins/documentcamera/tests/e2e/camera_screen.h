@@ -102,6 +102,8 @@ public:
     }
     return windows;
   }
+  // The same as xwininfo lists it, for a failure message.
+  QString windowOrder() const { return client({"xwininfo", "-root", "-children"}); }
   bool isViewable(quint64 window) { return display_.viewable(static_cast<xcb_window_t>(window)); }
   // Whether a's top-level (its window manager's frame, or itself) stands above b's.
   bool isAbove(quint64 a, quint64 b) {
@@ -129,9 +131,12 @@ private:
 };
 
 // The whiteboard program, driven through its script input as a person drives it through the screen.
+// Its log, and that of the players it starts, goes to host.log in the test's folder (kept for a
+// failed run with ZAMO_KEEP_TEST_DIR).
 class Whiteboard {
 public:
-  Whiteboard(const QString& display, const QString& pluginFolder) {
+  Whiteboard(const QString& display, const QString& pluginFolder)
+      : log_(QString::fromStdString(testenv::testDirectory()) + "/host.log") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -139,6 +144,10 @@ public:
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A file never fills up as a pipe would, and the log of an earlier host of the test stays.
+    process_.setStandardErrorFile(log_.fileName(), QIODevice::Append);
+    log_.open(QIODevice::ReadWrite | QIODevice::Unbuffered);  // made here when new; only read
+    log_.seek(log_.size());
     process_.start(QString::fromStdString(testenv::binPath("Velliqor")), {"--script", "-"});
     process_.waitForStarted(10000);
   }
@@ -178,7 +187,8 @@ public:
     const QStringList fields = run("where " + what).split(' ');
     return fields.size() >= 4 ? QRect(fields[0].toInt(), fields[1].toInt(), fields[2].toInt(), fields[3].toInt()) : QRect();
   }
-  QString errors() { return QString::fromUtf8(process_.readAllStandardError()); }
+  // What the host and its players logged since the last call.
+  QString errors() { return QString::fromUtf8(log_.readAll()); }
   // Ends it as a crash would.
   void kill() {
     process_.kill();
@@ -192,6 +202,7 @@ public:
   }
 
 private:
+  QFile log_;
   QProcess process_;
 };
 
