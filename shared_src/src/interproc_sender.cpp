@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -113,7 +114,8 @@ struct WaitEnd {
 // Waits until the exchange is answered or more than timeoutMs have passed since start. Only the
 // transport's own posted messages are taken here; messages sent to this thread's windows are served
 // inside the peek, so a waiting thread still answers requests.
-WaitEnd waitForAnswer(const SendMessageCallbackResult& outcome, DWORD start, unsigned timeoutMs) {
+WaitEnd waitForAnswer(const SendMessageCallbackResult& outcome, DWORD start, unsigned timeoutMs,
+                      const std::function<bool()>& cannotAnswer) {
   if (outcome.done) return {WaitEnd::kAnswered, outcome.result};
   for (int pass = 0;; ++pass) {
     MSG msg;
@@ -123,6 +125,7 @@ WaitEnd waitForAnswer(const SendMessageCallbackResult& outcome, DWORD start, uns
     }
     if (outcome.done) return {WaitEnd::kAnswered, outcome.result};
     if (tickDistance(GetTickCount(), start) > timeoutMs) return {WaitEnd::kTimedOut, E_FAIL};
+    if (pass >= kShortPauses && cannotAnswer && cannotAnswer()) return {WaitEnd::kTimedOut, E_FAIL};
     winsys::waitMessageQueue(pass < kShortPauses ? kShortPauseMs : kLongPauseMs);
     if (outcome.done) return {WaitEnd::kAnswered, outcome.result};
   }
@@ -212,7 +215,7 @@ LRESULT InterProcMsgSender::tryOnce(const char* bytes, std::size_t length, UINT 
   // The previous try may have ended before its receiver answered: its answer decides, and only a
   // message known not to have got through is sent again.
   if (earlier) {
-    const WaitEnd end = waitForAnswer(earlier->outcome, start, timeoutMs);
+    const WaitEnd end = waitForAnswer(earlier->outcome, start, timeoutMs, cannotAnswer_);
     if (end.kind != WaitEnd::kAnswered) return unsent(end);
     if (end.value == 0) {
       if (reply) *reply = std::move(earlier->reply);
@@ -227,7 +230,7 @@ LRESULT InterProcMsgSender::tryOnce(const char* bytes, std::size_t length, UINT 
   // A message sent from code served while an earlier send of this thread waits shares its section:
   // it goes in only once the receiver has read the earlier one.
   while (std::shared_ptr<Exchange> busy = pendingExchanges().inSection(name)) {
-    const WaitEnd end = waitForAnswer(busy->outcome, start, timeoutMs);
+    const WaitEnd end = waitForAnswer(busy->outcome, start, timeoutMs, cannotAnswer_);
     if (end.kind != WaitEnd::kAnswered) return unsent(end);
   }
   if (!section_ || !section_->view() || section_->name() != name || section_->size() != sectionSize) {
@@ -252,7 +255,7 @@ LRESULT InterProcMsgSender::tryOnce(const char* bytes, std::size_t length, UINT 
     return error != 0 ? static_cast<LRESULT>(error) : static_cast<LRESULT>(E_FAIL);
   }
   earlier = exchange;
-  const WaitEnd end = waitForAnswer(exchange->outcome, start, timeoutMs);
+  const WaitEnd end = waitForAnswer(exchange->outcome, start, timeoutMs, cannotAnswer_);
   if (end.kind == WaitEnd::kTimedOut) return E_FAIL;
   if (end.value == 0 && reply) *reply = std::move(exchange->reply);
   return end.value;

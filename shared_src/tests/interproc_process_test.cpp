@@ -2,6 +2,8 @@
 // is receiver "peer.B".
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -10,6 +12,7 @@
 #include "interproc_fixture.h"
 #include "pump_messages.h"
 #include "value_pipe.h"
+#include "winsys/process_liveness.h"
 #include "wox/interproc_receiver.h"
 #include "wox/interproc_sender.h"
 
@@ -22,7 +25,8 @@ namespace {
 constexpr unsigned kTimeoutMs = 10000;
 
 // Requests by their first byte: 'e' echo, 'm' the reply limit, 'b' 3000 bytes, 'a' calls peer.A back
-// (a one-way "note", then a request), 'r' what arrived one-way so far, 'q' quit.
+// (a one-way "note", then a request), 'r' what arrived one-way so far, 's' stops the process before
+// it answers, 'q' quit.
 struct PeerListener : wox::InterProcMsgListener {
   std::string received;
   void onData(const std::vector<char>& message) override { received += "data:" + text(message) + ";"; }
@@ -43,6 +47,10 @@ struct PeerListener : wox::InterProcMsgListener {
         reply = bytes(std::string(noted ? "noted," : "lost,") + (answered ? text(answer) : "no answer"));
         break;
       }
+      case 's':
+        raise(SIGSTOP);
+        reply = bytes("went on");
+        break;
       case 'q':
         PostQuitMessage(0);
         reply = bytes("bye");
@@ -102,6 +110,20 @@ TEST_F(TwoProcesses, RequestsAndOneWayMessages) {
   std::string received;
   for (int i = 0; i < 500 && received != all; ++i) received = ask("r");
   EXPECT_EQ(received, all);
+}
+
+// A receiver stopped after the request went out answers nothing until it goes on: a sender told how
+// to see that gives up at once instead of holding its thread until the time-out, and its next
+// request, once the receiver goes on, is answered.
+TEST_F(TwoProcesses, ARequestGivesUpOnAReceiverStoppedWhileItWaits) {
+  const pid_t child = peer.pid();
+  sender.setGiveUpWhen([child] { return winsys::processStopped(static_cast<std::uint32_t>(child)); });
+  std::vector<char> reply;
+  const auto sent = std::chrono::steady_clock::now();
+  EXPECT_FALSE(sender.request(bytes("s"), reply, 60000));
+  EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+  ASSERT_EQ(::kill(child, SIGCONT), 0);
+  EXPECT_EQ(ask("eagain"), "again");
 }
 
 TEST_F(TwoProcesses, SectionNameSizesAndRepliesCutToTheSection) {

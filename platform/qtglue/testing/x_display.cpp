@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -41,11 +42,20 @@ std::vector<char*> pointers(std::vector<std::string>& items) {
   return result;
 }
 
+// Ends a program. One asked to end by another signal gets a few seconds, then is killed: an X server
+// that takes SIGTERM just before it goes to sleep sleeps on without ending.
 void reap(pid_t& pid, int signal = SIGKILL) {
   if (pid <= 0) return;
   ::kill(pid, signal);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  const auto givenUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  pid_t ended = 0;
+  while (signal != SIGKILL && (ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < givenUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (ended == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
   pid = -1;
 }
 

@@ -92,7 +92,10 @@ void VideoPlayerProxy::setLauncher(Launcher replacement) {
 
 VideoPlayerProxy::VideoPlayerProxy()
     : sender_(new wox::InterProcMsgSender(kPlayerProcess, kPlayerReceiver, kMessageInitialSize)),
-      state_(PLAYER_STATE_CLOSED) {}
+      state_(PLAYER_STATE_CLOSED) {
+  // A player stopped while a request waits for it would hold the host until the request's time-out.
+  sender_->setGiveUpWhen([this] { return winsys::processStopped(playerProcess_); });
+}
 
 VideoPlayerProxy::~VideoPlayerProxy() {
   closePlayer();
@@ -175,6 +178,7 @@ bool VideoPlayerProxy::playerIsStopped() {
     if (!sender_->getWindow()) sender_->refresh();
     DWORD process = 0;
     GetWindowThreadProcessId(sender_->getWindow(), &process);
+    playerProcess_ = process;
     return winsys::processStopped(process);
   } catch (...) {
     return false;

@@ -140,6 +140,7 @@ private:
   bool reviving_ = false;
   bool lost_ = false;
   bool starting_ = false;  // a player was started and has not answered a connect yet
+  DWORD playerProcess_ = 0;  // the player's process as found before the last request
   std::vector<short> deferred_;
   // Serves this thread's message queue from the Qt event loop, from the first connect on.
   std::unique_ptr<qtglue::MessagePump> pump_;

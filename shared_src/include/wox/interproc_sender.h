@@ -9,6 +9,7 @@
 // A section holds one message at a time: a message sent from code that the thread serves while it
 // waits goes into the section only once the receiver has answered the one before. A try that timed
 // out may still be answered later: the second try waits for that answer rather than sending again.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,9 @@ public:
   // Re-reads the listed window; true when one is listed.
   bool refresh();
   void setMaxSize(unsigned size) { maximum_ = size; }
+  // Asked now and then while a call waits for the receiver: true ends the wait as a failure at once
+  // (a receiver whose process was stopped after the message went out answers nothing meanwhile).
+  void setGiveUpWhen(std::function<bool()> receiverCannotAnswer) { cannotAnswer_ = std::move(receiverCannotAnswer); }
 
   const std::string& getTarget() const { return target_; }
   unsigned getMaxSize() const { return maximum_; }
@@ -64,6 +68,7 @@ private:
   unsigned maximum_;
   // Shared with the exchange under way in it, which keeps it open until the receiver has answered.
   std::shared_ptr<SharedMemory> section_;
+  std::function<bool()> cannotAnswer_;
 };
 
 }  // namespace wox
