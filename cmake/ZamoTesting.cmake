@@ -1,15 +1,17 @@
-# zamo_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SERIAL] [PREFIX <text>])
+# zamo_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [SERIAL] [PREFIX <text>]
+#               [PROCESSORS <n>])
 #
 # One GoogleTest executable per component. Every test case runs in its own process (ctest -j safe)
 # and gets a private runtime folder and registry from the shared test main (winsys_testmain). PREFIX is
 # put in front of every test name (so that `ctest -R <prefix>` selects a component). Besides, the
 # program runs once whole as the test `whole.<name>` (label `whole`): tests must not depend on running
-# alone (`ctest -LE whole` leaves these out).
+# alone (`ctest -LE whole` leaves these out). PROCESSORS tells ctest -j how many cores each test keeps
+# busy (a test that runs several programs at once), so that a parallel run does not overcommit them.
 function(zamo_add_test name)
   if(NOT ZAMO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SERIAL" "PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "PREFIX;PROCESSORS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} winsys_testmain GTest::gtest GTest::gmock)
   set(env
@@ -25,6 +27,9 @@ function(zamo_add_test name)
     set(labels unit)
   endif()
   set(props TIMEOUT 300)
+  if(T_PROCESSORS)
+    list(APPEND props PROCESSORS ${T_PROCESSORS})
+  endif()
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
@@ -41,6 +46,9 @@ function(zamo_add_test name)
 
   add_test(NAME whole.${name} COMMAND ${name})
   set_tests_properties(whole.${name} PROPERTIES ENVIRONMENT "${env}" LABELS whole TIMEOUT 1800)
+  if(T_PROCESSORS)
+    set_tests_properties(whole.${name} PROPERTIES PROCESSORS ${T_PROCESSORS})
+  endif()
   if(T_SERIAL)
     set_tests_properties(whole.${name} PROPERTIES RUN_SERIAL TRUE)
   endif()
