@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -407,7 +408,8 @@ TEST(Sender, MessageSentWhileAnEarlierOneWaitsReachesTheReceiverAfterIt) {
                {"after a request", true, {"?first", "second"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HeldReceiver slow("slow");
+    std::optional<HeldReceiver> held;
+    HeldReceiver& slow = held.emplace("slow");
     ASSERT_TRUE(slow.started());
     wox::InterProcMsgSender sender("held", "slow", 1024);
     struct SendsAgain : wox::InterProcMsgListener {
@@ -427,6 +429,11 @@ TEST(Sender, MessageSentWhileAnEarlierOneWaitsReachesTheReceiverAfterIt) {
       if (nested.sending) slow.release();
     });
     winsys::ScopedClock scope(clock);
+    // The held receiver's thread pauses on this clock too: it ends before the clock goes.
+    struct EndsBeforeTheClock {
+      std::optional<HeldReceiver>& receiver;
+      ~EndsBeforeTheClock() { receiver.reset(); }
+    } endsFirst{held};
 
     ASSERT_TRUE(PostMessageA(front.getWindow(), wox::WM_INTERPROC_POST, 0, 0));
     std::vector<char> reply;
