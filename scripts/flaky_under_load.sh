@@ -57,18 +57,20 @@ logOf() { local name=${2//\//_}; echo "$logs/$1.${name//\*/all}.log"; }
 # A process per run; the test folder of a failed run stays beside the log, under a short name (the
 # sockets of the programs under test live below it, and their paths have a small limit).
 runEach() {
-  local program=$1 filter=$2 log=$3 entry=$4 run folder status
+  local program=$1 filter=$2 log=$3 entry=$4 run folder status load
   for ((run = 1; run <= runs; run++)); do
     folder="$logs/$entry.$run"
     mkdir -p "$folder"
     status=0
     TMPDIR="$folder" ZAMO_KEEP_TEST_DIR=1 "$build/bin/$program" --gtest_filter="$filter" >"$folder/output" 2>&1 || status=$?
     cat "$folder/output" >>"$log"
+    # The machine's load beside each outcome: a stall of the whole machine fails every entry at once.
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
     if ((status == 0)); then
-      echo "[==========] run $run ended" >>"$log"
+      echo "[==========] run $run ended at $(date +%T), load $load" >>"$log"
       rm -rf "$folder"
     else
-      echo "[==========] run $run ended, failed with exit $status (kept: $folder)" >>"$log"
+      echo "[==========] run $run ended, failed with exit $status at $(date +%T), load $load (kept: $folder)" >>"$log"
     fi
   done
 }
